@@ -1,0 +1,48 @@
+// Statement evaluation: nested segments replaced innermost first, the split into
+// the command record, integer arithmetic and conditions.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lang/Engine.h"
+
+namespace lang {
+
+// Replaces the nested segments of text in place; with run set, splits the result
+// and runs it. Returns the statement's result, the replaced text when run is
+// clear, or nothing when the statement was abandoned.
+Result EvaluateStatement(Engine& engine, std::string& text, bool run);
+
+// Fills the command record from a statement without segments and runs it.
+Result SplitStatement(Engine& engine, std::string_view text);
+
+bool IsArithmetic(std::string_view text);
+// Integer arithmetic with + - * / and parentheses (0x8F/0x90); operands are single
+// precision; text that is not a number yields the default.
+int32_t EvaluateArithmetic(std::string_view text, int32_t fallback);
+
+// Conditions: clauses joined by AND/OR bytes, each a comparison or the text "1".
+bool EvaluateCondition(Engine& engine, std::string_view body);
+// The same without messages: 1, 0, -2 (limits exceeded) or -3 (two comparisons).
+int EvaluateConditionChecked(std::string_view body);
+
+// Numeric parameter of the command record (1-based) with a default.
+inline int32_t IntParam(const Engine& engine, int n, int32_t fallback = 0) {
+  return EvaluateArithmetic(engine.record.param(n), fallback);
+}
+// A flag parameter is true when its first character is "1".
+inline bool FlagParam(const Engine& engine, int n) {
+  const std::string& p = engine.record.param(n);
+  return !p.empty() && p[0] == '1';
+}
+
+inline constexpr char kSyntaxMessage[] =
+    "An error has occured. Check syntaxe for the following line : ";
+inline constexpr char kConditionMessage[] =
+    "Cannot evaluate conditional expression. Check syntaxe and parenthesis.";
+inline constexpr char kRunawayMessage[] =
+    "The statement keeps expanding: a value holds segments that produce themselves.";
+inline constexpr char kTooLongMessage[] = "The statement is too long to evaluate.";
+
+}  // namespace lang

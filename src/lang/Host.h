@@ -1,0 +1,37 @@
+// What the language core needs from the desktop around it. The core never sees
+// Qt: the host (or a test) implements this seam.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lang {
+
+class Engine;
+
+// The fields of a script error report, for hosts that show errors to authors.
+struct ScriptErrorInfo {
+  std::string context;   // "event.name", "function.name" or empty
+  int line;              // current line, -1 when idle
+  std::string message;
+  std::string command;   // the command as the record held it: word.word(p1,p2)
+  std::string lineText;  // the compiled line shown in source-like form
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Milliseconds of the system tick counter (wraps at 2^32).
+  virtual uint32_t TickCount();
+  // The name of a window, or empty when the window has none or does not exist.
+  virtual std::string WindowName(int index) { return {}; }
+  // Orderly shutdown of the application was requested by the core.
+  virtual void RequestTerminate(Engine& engine);
+  // Every script error report, also those a script handles or that are silent.
+  virtual void ScriptErrorReported(Engine& engine, const ScriptErrorInfo& info) {}
+};
+
+// The host used when nobody installs one: real tick counter, no windows.
+Host& DefaultHost();
+
+}  // namespace lang

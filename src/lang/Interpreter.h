@@ -1,0 +1,42 @@
+// Event invocation, the event queue, the event runner and statement dispatch.
+#pragma once
+#include <string_view>
+
+#include "lang/Engine.h"
+
+namespace lang {
+
+// Starts the handlers of an event at once (run-now, or when idle) or queues it.
+// Returns 1 when the event was run (or looked up) at once, 0 when queued or dropped.
+int FireEvent(Engine& engine, std::string_view name, bool runNow, int window, bool appendWindowName);
+
+// Delivers at most one due queued event; the host calls it on every idle pass.
+void ProcessEventQueue(Engine& engine);
+// True when a queued entry could be delivered now (due and the interpreter idle).
+bool HasDueEvent(Engine& engine);
+// Milliseconds until the earliest queued entry is due, or -1 when the queue is empty.
+int64_t MillisecondsUntilNextDue(Engine& engine);
+
+// Queues (name, now + delay, window) under the two-per-name and capacity rules.
+void QueueEvent(Engine& engine, std::string_view name, uint32_t delay, int window);
+
+// Runs lines from the current line until the handler ends.
+void RunHandler(Engine& engine);
+
+// Dispatches the command record on word 1.
+Result RunStatement(Engine& engine);
+
+// Builds the error text, stores it as the last error and raises "error".
+void ReportScriptError(Engine& engine, std::string_view message);
+
+// Calls the user function named by command words 1 to 4 joined by ":".
+Result UserFunctionFallback(Engine& engine);
+
+// The compiled line shown in source-like form (as error reports show it).
+std::string SourceLikeText(std::string_view compiled);
+
+inline constexpr char kUnknownKeywordMessage[] = "Syntax Error or Unknown keyword or function";
+inline constexpr char kEndOfCodeMessage[] =
+    "Code structure error : end of code found before end of event.";
+
+}  // namespace lang
