@@ -5,7 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "lang/CommandTable.h"
@@ -67,6 +70,12 @@ struct CallFrame {
   int callEnd = -1;
 };
 
+// State a subsystem outside the language core keeps per engine (package header
+// fields, window table, images, ...). Engine::State<T>() makes it on first use.
+struct SubsystemState {
+  virtual ~SubsystemState() = default;
+};
+
 class Engine {
  public:
   static constexpr size_t kQueueCapacity = 200;
@@ -97,7 +106,16 @@ class Engine {
   int callEnd = -1;
   Random random;
 
+  // The state of another subsystem, made on first use; T derives from SubsystemState.
+  template <typename T>
+  T& State() {
+    std::unique_ptr<SubsystemState>& slot = states_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<T>();
+    return static_cast<T&>(*slot);
+  }
+
  private:
+  std::unordered_map<std::type_index, std::unique_ptr<SubsystemState>> states_;
   friend class RunnerScope;
   Host* host_;
   std::deque<std::string> workBuffers_;  // one per nesting of running handlers
