@@ -1,0 +1,25 @@
+// Keyword registration and sub-command dispatch with the user-function fallback.
+#include "lang/CommandTable.h"
+
+#include "lang/Engine.h"
+#include "lang/Interpreter.h"
+
+namespace lang {
+
+void CommandTable::Add(std::string_view keyword, CommandHandler handler) {
+  handlers_[std::string(keyword)] = handler;
+}
+
+CommandHandler CommandTable::Find(std::string_view keyword) const {
+  auto it = handlers_.find(keyword);
+  return it == handlers_.end() ? nullptr : it->second;
+}
+
+Result DispatchSubCommand(Engine& engine, std::span<const SubCommand> table, int wordIndex) {
+  const std::string& word = engine.record.word(wordIndex);
+  for (const SubCommand& row : table)
+    if (row.word == word) return row.handler(engine);
+  return UserFunctionFallback(engine);
+}
+
+}  // namespace lang

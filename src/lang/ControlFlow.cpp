@@ -1,0 +1,321 @@
+// Control statements move the current line by scanning forward over compiled
+// lines; user functions run on the call stack, their return value spliced back
+// into the calling statement.
+#include "lang/ControlFlow.h"
+
+#include "lang/Bytes.h"
+#include "lang/Evaluator.h"
+#include "lang/Interpreter.h"
+
+namespace lang {
+
+namespace {
+
+constexpr char kErrorWhile[] = "Error while/end";
+constexpr char kTooManyWhiles[] = "Too many whiles";
+constexpr char kErrorFor[] = "Error for/next";
+constexpr char kTooManyFors[] = "Too many Fors";
+constexpr char kMisplacedEnd[] = "Misplaced Function.End";
+constexpr char kIncompleteCommand[] = "Unknown or incomplete command : ";
+constexpr int kMemoryFullDepth = 18999;
+constexpr int kTerminateDepth = 19899;
+constexpr size_t kMaxParameterName = 60;
+
+// Line classes of the forward scans, by the first bytes of a line's code.
+bool StartsWith(std::string_view code, std::string_view prefix) { return code.substr(0, prefix.size()) == prefix; }
+bool At(std::string_view code, size_t pos, std::string_view text) {
+  return code.size() >= pos + text.size() && code.substr(pos, text.size()) == text;
+}
+bool IsIfEnd(std::string_view c) { return StartsWith(c, "if") && At(c, 3, "end"); }
+bool IsIfElse(std::string_view c) { return StartsWith(c, "if") && At(c, 3, "else"); }
+bool IsIfOpen(std::string_view c) { return StartsWith(c, "if") && !IsIfEnd(c) && !IsIfElse(c); }
+bool IsWhileOpen(std::string_view c) { return StartsWith(c, "while") && c.size() > 5 && c[5] == bytes::kParamOpen; }
+bool IsWhileClose(std::string_view c) { return StartsWith(c, "while") && At(c, 6, "end"); }
+bool IsForOpen(std::string_view c) { return StartsWith(c, "for") && c.size() > 3 && c[3] == bytes::kParamOpen; }
+bool IsForClose(std::string_view c) { return StartsWith(c, "for") && At(c, 4, "next"); }
+
+std::string_view Code(Engine& e, int line) { return e.script.line(line).code; }
+
+bool StartsWithOne(const std::string& p) { return !p.empty() && p[0] == '1'; }
+
+// After "if" "else" (reached after a true branch): continue after the matching end.
+void SkipToIfEnd(Engine& e) {
+  int level = 1;
+  for (int line = e.state.currentLine + 1; line < e.script.lineCount(); ++line) {
+    std::string_view c = Code(e, line);
+    if (IsIfOpen(c)) ++level;
+    else if (IsIfEnd(c) && --level == 0) {
+      e.state.currentLine = line;
+      return;
+    }
+  }
+  e.state.currentLine = e.script.lineCount();  // no end: the runner reports it
+}
+
+// A false "if": continue after the "else" at this level or after the matching end.
+void SkipFalseBranch(Engine& e) {
+  int level = 1;
+  for (int line = e.state.currentLine + 1; line < e.script.lineCount(); ++line) {
+    std::string_view c = Code(e, line);
+    if (IsIfOpen(c)) ++level;
+    else if (IsIfElse(c) && level == 1) {
+      e.state.currentLine = line;
+      return;
+    } else if (IsIfEnd(c) && --level == 0) {
+      e.state.currentLine = line;
+      return;
+    }
+  }
+  e.state.currentLine = e.script.lineCount();
+}
+
+// Scans to the line that closes the block opened at the current line. Returns
+// false when none is found before the last line.
+bool SkipBlock(Engine& e, bool (*opens)(std::string_view), bool (*closes)(std::string_view)) {
+  int level = 1;
+  for (int line = e.state.currentLine + 1; line < e.script.lineCount() - 1; ++line) {
+    std::string_view c = Code(e, line);
+    if (opens(c)) ++level;
+    else if (closes(c) && --level == 0) {
+      e.state.currentLine = line;
+      return true;
+    }
+  }
+  return false;
+}
+
+Result IfCommand(Engine& e) {
+  const std::string& word2 = e.record.word(2);
+  if (word2 == "end") return std::nullopt;
+  if (word2 == "else") {
+    SkipToIfEnd(e);
+    return std::nullopt;
+  }
+  const std::string& condition = e.record.param(1);
+  if (!condition.empty() && condition[0] == '0') SkipFalseBranch(e);
+  return std::nullopt;
+}
+
+Result WhileCommand(Engine& e) {
+  const std::string& word2 = e.record.word(2);
+  if (word2 == "end") {
+    if (e.whileStack.empty()) {
+      ReportScriptError(e, kErrorWhile);
+      return std::nullopt;
+    }
+    e.state.currentLine = e.whileStack.back() - 1;
+    e.whileStack.pop_back();
+    return std::nullopt;
+  }
+  if (word2 == "exit") {
+    if (!SkipBlock(e, IsWhileOpen, IsWhileClose)) {
+      ReportScriptError(e, kErrorWhile);
+      return std::nullopt;
+    }
+    if (!e.whileStack.empty()) e.whileStack.pop_back();
+    return std::nullopt;
+  }
+  if (!word2.empty()) return UserFunctionFallback(e);
+  if (StartsWithOne(e.record.param(1))) {
+    if (e.whileStack.size() >= Engine::kLoopStackCapacity) {
+      ReportScriptError(e, kTooManyWhiles);
+      if (!SkipBlock(e, IsWhileOpen, IsWhileClose)) ReportScriptError(e, kErrorWhile);
+      return std::nullopt;
+    }
+    e.whileStack.push_back(e.state.currentLine);
+    return std::nullopt;
+  }
+  if (!SkipBlock(e, IsWhileOpen, IsWhileClose)) ReportScriptError(e, kErrorWhile);
+  return std::nullopt;
+}
+
+bool ForContinues(const ForRecord& r) {
+  return (r.step < 1 && r.end < r.counter) || (r.step >= 1 && r.counter < r.end);
+}
+
+void StoreCounter(Engine& e, const ForRecord& r) {
+  e.variables.SetElement(r.variable, 0, IntegerText(r.counter));
+}
+
+// Skips to the "next" matching the current "for" line and pops its record.
+void LeaveFor(Engine& e) {
+  if (!SkipBlock(e, IsForOpen, IsForClose)) {
+    ReportScriptError(e, kErrorFor);
+    return;
+  }
+  if (!e.forStack.empty()) e.forStack.pop_back();
+}
+
+Result ForCommand(Engine& e) {
+  const std::string& word2 = e.record.word(2);
+  if (word2 == "next") {
+    if (e.forStack.empty()) {
+      ReportScriptError(e, kErrorFor);
+      return std::nullopt;
+    }
+    ForRecord& r = e.forStack.back();
+    r.counter += r.step;
+    if (ForContinues(r)) {
+      StoreCounter(e, r);
+      e.state.currentLine = r.line;
+    } else {
+      e.forStack.pop_back();
+    }
+    return std::nullopt;
+  }
+  if (word2 == "exit") {
+    LeaveFor(e);
+    return std::nullopt;
+  }
+  if (!word2.empty()) return UserFunctionFallback(e);
+  if (e.forStack.size() >= Engine::kLoopStackCapacity) {
+    ReportScriptError(e, kTooManyFors);
+    return std::nullopt;
+  }
+  // The record is read before anything runs that could overwrite it.
+  std::string variable = e.record.param(1);
+  std::string start = e.record.param(2);
+  ForRecord r{};
+  r.end = IntParam(e, 3, 0);
+  r.step = IntParam(e, 4, 1);
+  r.line = e.state.currentLine;
+  r.variable = WriteVariable(e, variable, start);
+  r.counter = EvaluateArithmetic(start, 0);
+  StoreCounter(e, r);
+  e.forStack.push_back(r);
+  if (!ForContinues(r)) LeaveFor(e);
+  return std::nullopt;
+}
+
+// "function" "end" and "return": the value goes back into the calling statement.
+Result ReturnCommand(Engine& e) {
+  bool isReturn = e.record.word(1) == "return";
+  if (!isReturn && e.record.word(2) != "end") {
+    ReportScriptError(e, kIncompleteCommand);
+    return std::nullopt;
+  }
+  if (e.callDepth < 0) {
+    ReportScriptError(e, kMisplacedEnd);
+    return std::nullopt;
+  }
+  std::string value;
+  if (isReturn) {
+    const std::string& p1 = e.record.param(1);
+    value = IsArithmetic(p1) ? IntegerText(EvaluateArithmetic(p1, 0)) : p1;
+  }
+  if (static_cast<size_t>(e.callDepth) >= e.callFrames.size()) e.callFrames.resize(static_cast<size_t>(e.callDepth) + 1);
+  CallFrame& frame = e.callFrames[static_cast<size_t>(e.callDepth)];
+  std::string& buffer = e.workBuffer();
+  ++e.state.bufferGeneration;
+  if (frame.callStart < 0 || static_cast<size_t>(frame.callEnd) >= frame.savedStatement.size() ||
+      frame.callStart > frame.callEnd) {
+    buffer = std::move(value);
+  } else {
+    buffer.assign(frame.savedStatement, 0, static_cast<size_t>(frame.callStart));
+    buffer.append(value);
+    buffer.append(frame.savedStatement, static_cast<size_t>(frame.callEnd) + 1);
+    e.state.rerun = true;
+  }
+  e.state.currentLine = frame.returnLine;
+  --e.callDepth;
+  e.state.currentFunction = e.callDepth >= 0 && static_cast<size_t>(e.callDepth) < e.callFrames.size()
+                                ? e.callFrames[static_cast<size_t>(e.callDepth)].function
+                                : std::string();
+  return std::nullopt;
+}
+
+// Pushes a frame for a call of the function declared at `declaration`. Returns
+// false when the depth limits refuse the call.
+bool PushFrame(Engine& e, std::string_view name, int callStart, int callEnd,
+               const std::array<std::string, CommandRecord::kParams>& arguments, size_t argumentCount) {
+  int before = e.callDepth++;
+  if (before == kMemoryFullDepth) {
+    e.state.abandonLine = true;
+    FireEvent(e, "memoryfull", false, 0, false);
+    return false;
+  }
+  if (e.callDepth > kTerminateDepth) {
+    e.state.abandonLine = true;
+    e.host().RequestTerminate(e);
+    return false;
+  }
+  if (static_cast<size_t>(e.callDepth) >= e.callFrames.size()) e.callFrames.resize(static_cast<size_t>(e.callDepth) + 1);
+  CallFrame& frame = e.callFrames[static_cast<size_t>(e.callDepth)];
+  frame.returnLine = e.state.currentLine;
+  frame.function.assign(name);
+  frame.savedStatement.assign(e.workBuffer());
+  frame.callStart = callStart;
+  frame.callEnd = callEnd;
+  for (size_t i = 0; i < CommandRecord::kParams; ++i) {
+    if (i < argumentCount) frame.arguments[i].assign(arguments[i]);
+    else frame.arguments[i].clear();
+  }
+  e.state.currentFunction.assign(name.substr(0, 127));
+  return true;
+}
+
+// Binds the declared parameter names of the declaration line to the frame's arguments.
+void BindParameters(Engine& e, int declaration) {
+  std::string_view code = Code(e, declaration);
+  size_t open = code.find(bytes::kParamOpen);
+  if (open == std::string_view::npos) return;
+  const CallFrame& frame = e.callFrames[static_cast<size_t>(e.callDepth)];
+  size_t pos = open + 1;
+  for (size_t k = 0; pos < code.size(); ++k) {
+    size_t end = pos;
+    while (end < code.size() && code[end] != bytes::kWordSep && code[end] != bytes::kParamClose) ++end;
+    std::string_view name = code.substr(pos, end - pos);
+    if (name.size() > kMaxParameterName) name = name.substr(0, kMaxParameterName);
+    if (!name.empty()) WriteVariable(e, name, k < CommandRecord::kParams ? std::string_view(frame.arguments[k]) : "");
+    if (end >= code.size() || code[end] == bytes::kParamClose) break;
+    pos = end + 1;
+  }
+}
+
+void EnterFunction(Engine& e, int declaration) {
+  BindParameters(e, declaration);
+  e.state.currentLine = declaration + 1;
+  if (e.state.currentLine < e.script.lineCount()) e.workBuffer().assign(Code(e, e.state.currentLine));
+  else e.workBuffer().clear();
+  ++e.state.bufferGeneration;
+  e.state.rerun = true;
+}
+
+}  // namespace
+
+void CallUserFunction(Engine& e, std::string_view name) {
+  std::string_view search = !name.empty() && name[0] == '_' ? name.substr(1) : name;
+  int declaration = e.script.FunctionLine(search);
+  if (declaration < 0) {
+    ReportScriptError(e, kUnknownKeywordMessage);
+    e.state.abandonLine = true;
+    return;
+  }
+  if (!PushFrame(e, name, e.callStart, e.callEnd, e.record.params, CommandRecord::kParams)) return;
+  EnterFunction(e, declaration);
+  e.state.abandonLine = true;
+}
+
+int CallFunctionFromHost(Engine& e, std::string_view name,
+                         const std::array<std::string, CommandRecord::kParams>& arguments) {
+  int declaration = e.script.FunctionLine(name);
+  if (declaration < 0) return 0;
+  RunnerScope scope(e);
+  e.workBuffer().clear();
+  if (!PushFrame(e, name, -1, -1, arguments, 12)) return 1;
+  BindParameters(e, declaration);
+  e.state.currentLine = declaration + 1;
+  RunHandler(e);
+  e.workBuffer().clear();
+  return 1;
+}
+
+void RegisterControlFlowCommands(CommandTable& table) {
+  table.Add("if", IfCommand);
+  table.Add("while", WhileCommand);
+  table.Add("for", ForCommand);
+  table.Add("function", ReturnCommand);
+  table.Add("return", ReturnCommand);
+}
+
+}  // namespace lang

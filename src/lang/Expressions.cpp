@@ -1,0 +1,225 @@
+// Integer arithmetic and conditions. Operands and intermediate results are single
+// precision; the four operators are reduced in passes (* then / then - then +),
+// each from left to right, so multiplication binds tighter than division.
+#include <cmath>
+#include <cstring>
+
+#include "lang/Bytes.h"
+#include "lang/Evaluator.h"
+#include "lang/Interpreter.h"
+
+namespace lang {
+
+namespace {
+
+constexpr int kMaxGroupDepth = 100;  // deeper parentheses yield the default
+constexpr size_t kMaxClauseBytes = 2499;
+constexpr size_t kMaxClauses = 24;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Operands with the operator that follows each; small expressions stay on the stack.
+class OperandList {
+ public:
+  void Push(float value, char op) {
+    if (size_ < kInline) {
+      values_[size_] = value;
+      ops_[size_] = op;
+    } else {
+      if (size_ == kInline) spill_.assign(values_, values_ + kInline), spillOps_.assign(ops_, ops_ + kInline);
+      spill_.push_back(value);
+      spillOps_.push_back(op);
+    }
+    ++size_;
+  }
+
+  float Reduce() {
+    float* v = size_ > kInline ? spill_.data() : values_;
+    char* o = size_ > kInline ? spillOps_.data() : ops_;
+    size_t n = size_;
+    for (char pass : {'*', '/', '-', '+'}) {
+      size_t w = 0;
+      for (size_t i = 1; i < n; ++i) {
+        if (o[w] == pass) {
+          v[w] = Apply(v[w], pass, v[i]);
+          o[w] = o[i];
+        } else {
+          ++w;
+          v[w] = v[i];
+          o[w] = o[i];
+        }
+      }
+      n = w + 1;
+    }
+    return v[0];
+  }
+
+ private:
+  static float Apply(float a, char op, float b) {
+    switch (op) {
+      case '*': return a * b;
+      case '/': return b == 0.0f ? 0.0f : a / b;
+      case '-': return a - b;
+      default: return a + b;
+    }
+  }
+
+  static constexpr size_t kInline = 32;
+  float values_[kInline];
+  char ops_[kInline];
+  size_t size_ = 0;
+  std::vector<float> spill_;
+  std::vector<char> spillOps_;
+};
+
+// Truncation toward zero as the processor does it: out of range gives INT32_MIN.
+int32_t Truncate(float value) {
+  if (!(value > -2147483904.0f && value < 2147483648.0f)) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+// Position of the 0x90 matching the 0x8F at `open`, or npos.
+size_t MatchingClose(std::string_view text, size_t open) {
+  int depth = 0;
+  for (size_t i = open; i < text.size(); ++i) {
+    if (text[i] == bytes::kParamOpen) ++depth;
+    else if (text[i] == bytes::kParamClose && --depth == 0) return i;
+  }
+  return std::string_view::npos;
+}
+
+float EvaluateGroup(std::string_view text, int32_t fallback, int depth, bool& failed) {
+  OperandList list;
+  uint32_t number = 0;
+  float sign = 1.0f;
+  int digits = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (IsDigit(c)) {
+      number = number * 10u + static_cast<uint32_t>(c - '0');
+      ++digits;
+    } else if (c == ' ') {
+      continue;
+    } else if (c == '-' && digits == 0) {
+      sign = -1.0f;
+    } else if (c == '+' || c == '-' || c == '*' || c == '/') {
+      list.Push(static_cast<float>(static_cast<int32_t>(number)) * sign, c);
+      number = 0;
+      sign = 1.0f;
+      digits = 0;
+    } else if (c == bytes::kParamOpen) {
+      size_t close = MatchingClose(text, i);
+      if (close == std::string_view::npos) break;  // an unclosed group is ignored
+      if (depth >= kMaxGroupDepth) {
+        failed = true;
+        return 0.0f;
+      }
+      float inner = EvaluateGroup(text.substr(i + 1, close - i - 1), fallback, depth + 1, failed);
+      if (failed) return 0.0f;
+      number = static_cast<uint32_t>(Truncate(inner));
+      ++digits;
+      i = close;
+    } else {
+      failed = true;
+      return 0.0f;
+    }
+  }
+  list.Push(static_cast<float>(static_cast<int32_t>(number)) * sign, '\0');
+  return list.Reduce();
+}
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool IsComparison(char c) { return c >= bytes::kNotEqual && c <= bytes::kGreaterEq; }
+
+// Result of one clause: 1 true, 0 false, -3 two comparisons.
+int EvaluateClause(std::string_view clause) {
+  if (clause.empty()) return 0;
+  size_t at = std::string_view::npos;
+  for (size_t i = 0; i < clause.size(); ++i) {
+    if (!IsComparison(clause[i])) continue;
+    if (at != std::string_view::npos) return -3;
+    at = i;
+  }
+  if (at == std::string_view::npos) return clause == "1" ? 1 : 0;
+  std::string_view left = clause.substr(0, at), right = clause.substr(at + 1);
+  int cmp;
+  if (IsArithmetic(left) && IsArithmetic(right)) {
+    int32_t a = EvaluateArithmetic(left, 0), b = EvaluateArithmetic(right, 0);
+    cmp = a < b ? -1 : (a > b ? 1 : 0);
+  } else {
+    cmp = CompareNoCase(left, right);
+  }
+  switch (clause[at]) {
+    case bytes::kNotEqual: return cmp != 0;
+    case bytes::kLess: return cmp < 0;
+    case bytes::kGreater: return cmp > 0;
+    case bytes::kEqual: return cmp == 0;
+    case bytes::kLessEq: return cmp <= 0;
+    default: return cmp >= 0;
+  }
+}
+
+}  // namespace
+
+bool IsArithmetic(std::string_view text) {
+  bool digit = false;
+  for (char c : text) {
+    if (IsDigit(c)) digit = true;
+    else if (c != '+' && c != '-' && c != '*' && c != '/' && c != bytes::kParamOpen && c != bytes::kParamClose)
+      return false;
+  }
+  return digit;
+}
+
+int32_t EvaluateArithmetic(std::string_view text, int32_t fallback) {
+  if (text.empty()) return fallback;
+  bool failed = false;
+  float value = EvaluateGroup(text, fallback, 0, failed);
+  return failed ? fallback : Truncate(value);
+}
+
+int EvaluateConditionChecked(std::string_view body) {
+  if (body.empty()) return 0;
+  int result = 0;
+  char connector = 0;
+  size_t clauses = 0;
+  size_t start = 0;
+  // Clauses are checked for their limits before any is evaluated.
+  for (size_t i = 0; i <= body.size(); ++i) {
+    if (i < body.size() && body[i] != bytes::kAnd && body[i] != bytes::kOr) continue;
+    if (i - start > kMaxClauseBytes || ++clauses > kMaxClauses) return -2;
+    start = i + 1;
+  }
+  start = 0;
+  bool first = true;
+  for (size_t i = 0; i <= body.size(); ++i) {
+    if (i < body.size() && body[i] != bytes::kAnd && body[i] != bytes::kOr) continue;
+    int clause = EvaluateClause(body.substr(start, i - start));
+    if (clause == -3) return -3;
+    if (first) result = clause;
+    else result = connector == bytes::kAnd ? (result && clause) : (result || clause);
+    first = false;
+    if (i < body.size()) connector = body[i];
+    start = i + 1;
+  }
+  return result;
+}
+
+bool EvaluateCondition(Engine& engine, std::string_view body) {
+  int result = EvaluateConditionChecked(body);
+  if (result == 0 && body.empty()) ReportScriptError(engine, kConditionMessage);
+  if (result == -3) ReportScriptError(engine, kConditionMessage);
+  return result == 1;
+}
+
+}  // namespace lang

@@ -1,0 +1,206 @@
+// Event invocation, the event queue, the event runner, statement dispatch and the
+// script error report.
+#include "lang/Interpreter.h"
+
+#include "lang/Bytes.h"
+#include "lang/ControlFlow.h"
+#include "lang/Evaluator.h"
+
+namespace lang {
+
+namespace {
+
+constexpr size_t kMaxEventName = 255;
+constexpr size_t kMaxStateName = 127;
+
+std::string Truncated(std::string_view text, size_t max) {
+  return std::string(text.substr(0, text.size() < max ? text.size() : max));
+}
+
+// Fewer than two waiting entries of this name and fewer than 200 in all.
+bool MayQueue(const Engine& engine, std::string_view name) {
+  if (engine.queue.size() >= Engine::kQueueCapacity) return false;
+  int same = 0;
+  for (const QueuedEvent& q : engine.queue)
+    if (q.name == name && ++same >= 2) return false;
+  return true;
+}
+
+}  // namespace
+
+int FireEvent(Engine& engine, std::string_view name, bool runNow, int window, bool appendWindowName) {
+  if (engine.state.terminating) return 0;
+  std::string full(name);
+  if (window >= 0 && appendWindowName) {
+    std::string windowName = engine.host().WindowName(window);
+    if (!windowName.empty()) full.append(":").append(windowName);
+  }
+  if (full.size() > kMaxEventName) full.resize(kMaxEventName);
+  if (engine.script.declaredEvents().find(full) == std::string::npos) return 0;
+  if (full == engine.state.currentEvent && name != "load") return 0;
+
+  if (runNow || engine.state.currentLine == -1) {
+    // Copy: a handler may not be able to change the index, but keep it simple and safe.
+    const std::vector<int> lines = engine.script.EventLines(full);
+    for (int line : lines) {
+      engine.state.currentEvent = Truncated(full, kMaxStateName);
+      engine.state.currentLine = line + 1;
+      engine.state.currentWindow = window;
+      RunHandler(engine);
+      if (engine.state.terminating) break;
+    }
+    return 1;
+  }
+  if (MayQueue(engine, full))
+    engine.queue.push_back({std::move(full), 0, static_cast<int16_t>(window)});
+  return 0;
+}
+
+void QueueEvent(Engine& engine, std::string_view name, uint32_t delay, int window) {
+  if (!MayQueue(engine, name)) return;
+  uint32_t due = engine.host().TickCount() + delay;
+  engine.queue.push_back({std::string(name), due, static_cast<int16_t>(window)});
+}
+
+bool HasDueEvent(Engine& engine) {
+  if (engine.state.currentLine != -1 || engine.state.terminating) return false;
+  uint32_t now = engine.host().TickCount();
+  for (const QueuedEvent& q : engine.queue)
+    if (now >= q.due) return true;
+  return false;
+}
+
+int64_t MillisecondsUntilNextDue(Engine& engine) {
+  if (engine.queue.empty()) return -1;
+  uint32_t now = engine.host().TickCount();
+  int64_t best = -1;
+  for (const QueuedEvent& q : engine.queue) {
+    int64_t wait = now >= q.due ? 0 : static_cast<int64_t>(q.due - now);
+    if (best < 0 || wait < best) best = wait;
+  }
+  return best;
+}
+
+void ProcessEventQueue(Engine& engine) {
+  for (size_t i = 0; i < engine.queue.size(); ++i) {
+    if (engine.state.currentLine != -1) return;
+    if (engine.host().TickCount() < engine.queue[i].due) continue;
+    QueuedEvent entry = engine.queue[i];
+    if (FireEvent(engine, entry.name, true, entry.window, false) == 1) {
+      // The handler may have queued or delivered entries: remove this one by identity.
+      for (size_t j = 0; j < engine.queue.size(); ++j) {
+        const QueuedEvent& q = engine.queue[j];
+        if (q.name == entry.name && q.due == entry.due && q.window == entry.window) {
+          engine.queue.erase(engine.queue.begin() + static_cast<std::ptrdiff_t>(j));
+          break;
+        }
+      }
+      return;
+    }
+  }
+}
+
+void RunHandler(Engine& engine) {
+  RunnerScope scope(engine);
+  InterpreterState& st = engine.state;
+  std::string& buffer = engine.workBuffer();
+  std::string target;
+  for (;;) {
+    if (st.currentLine == -1 || st.currentLine >= engine.script.lineCount()) {
+      st.currentLine = -1;
+      return;
+    }
+    const ScriptLine& line = engine.script.line(st.currentLine);
+    buffer.assign(line.code);
+    Result result;
+    do {
+      st.rerun = false;
+      result = EvaluateStatement(engine, buffer, true);
+      st.abandonLine = false;
+    } while (st.rerun && !st.terminating);
+    if (st.terminating) return;
+
+    if (st.currentLine >= 0 && result) {
+      const std::string& label = engine.script.line(st.currentLine).label;
+      if (!label.empty()) {
+        target.assign(label);
+        Result name = EvaluateStatement(engine, target, false);
+        if (name) WriteVariable(engine, *name, *result);
+      }
+    }
+    if (st.currentLine == -1 || st.stopAfterLine) return;
+    if (++st.currentLine > engine.script.lineCount()) ReportScriptError(engine, kEndOfCodeMessage);
+  }
+}
+
+Result RunStatement(Engine& engine) {
+  if (engine.state.terminating) return std::nullopt;
+  CommandHandler handler = engine.commands.Find(engine.record.word(1));
+  if (handler) return handler(engine);
+  return UserFunctionFallback(engine);
+}
+
+Result UserFunctionFallback(Engine& engine) {
+  std::string name;
+  for (int w = 1; w <= 4; ++w) {
+    const std::string& word = engine.record.word(w);
+    if (word.empty()) break;
+    if (w > 1) name.push_back(':');
+    name.append(word);
+  }
+  if (name.size() > kMaxStateName) name.resize(kMaxStateName);
+  CallUserFunction(engine, name);
+  return std::nullopt;
+}
+
+std::string SourceLikeText(std::string_view compiled) {
+  std::string out;
+  out.reserve(compiled.size());
+  for (char c : compiled) {
+    switch (c) {
+      case bytes::kParamOpen: out.push_back('('); break;
+      case bytes::kParamClose: out.push_back(')'); break;
+      case bytes::kSegOpen: out.push_back('['); break;
+      case bytes::kSegClose: out.push_back(']'); break;
+      case bytes::kCondition: out.push_back(' '); break;
+      case bytes::kWordSep: out.push_back('.'); break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+void ReportScriptError(Engine& engine, std::string_view message) {
+  InterpreterState& st = engine.state;
+  const CommandRecord& rec = engine.record;
+  ScriptErrorInfo info;
+  info.line = st.currentLine;
+  info.message = std::string(message);
+
+  info.command = rec.word(1);
+  for (int w = 2; w <= CommandRecord::kWords; ++w)
+    if (!rec.word(w).empty()) info.command.append(".").append(rec.word(w));
+  info.command.append("(").append(rec.param(1));
+  for (int p = 2; p <= CommandRecord::kParams; ++p)
+    if (!rec.param(p).empty()) info.command.append(",").append(rec.param(p));
+  info.command.append(")");
+
+  if (!st.currentFunction.empty()) info.context = "function." + st.currentFunction;
+  if (!st.currentEvent.empty()) info.context = "event." + st.currentEvent;
+
+  if (st.currentLine >= 0 && st.currentLine < engine.script.lineCount()) {
+    const ScriptLine& line = engine.script.line(st.currentLine);
+    if (!line.label.empty()) info.lineText = SourceLikeText(line.label) + "=";
+    info.lineText += SourceLikeText(line.code);
+  }
+
+  engine.host().ScriptErrorReported(engine, info);
+  if (st.currentEvent == "_initialize") return;
+
+  const char* sep = bytes::kErrorSep;
+  st.lastError = info.context + sep + std::to_string(st.currentLine) + sep + info.message + sep +
+                 info.command + sep + info.lineText + sep;
+  FireEvent(engine, "error", true, 0, false);
+}
+
+}  // namespace lang

@@ -1,0 +1,60 @@
+// The built-in words of the language ("s", "?", "doevent", "event", "http") and
+// the registration of every keyword the language core handles.
+#include "lang/Evaluator.h"
+#include "lang/Interpreter.h"
+
+namespace lang {
+
+void RegisterControlFlowCommands(CommandTable& table);
+void RegisterVarCommand(CommandTable& table);
+
+namespace {
+
+// "s": the compiled form of every assignment.
+Result ValueCommand(Engine& e) {
+  const std::string& p1 = e.record.param(1);
+  if (IsArithmetic(p1)) return IntegerText(EvaluateArithmetic(p1, 0));
+  return p1;
+}
+
+// "?": the inline choice ?(condition, a, b).
+Result ChoiceCommand(Engine& e) {
+  const CommandRecord& r = e.record;
+  if (r.param(2).empty() && r.param(3).empty()) return r.param(1);
+  return FlagParam(e, 1) ? r.param(2) : r.param(3);
+}
+
+// "doevent": queues an event after a delay; delivered only when idle.
+Result DoEventCommand(Engine& e) {
+  int32_t delay = IntParam(e, 1, 0);
+  int32_t window = IntParam(e, 2, -1);
+  QueueEvent(e, e.record.word(2), static_cast<uint32_t>(delay), window);
+  return std::nullopt;
+}
+
+// "event" "end" / "event" "exit" end the running handler.
+Result EventCommand(Engine& e) {
+  const std::string& word2 = e.record.word(2);
+  if (word2 == "end" || word2 == "exit") {
+    e.state.currentLine = -1;
+    e.state.currentEvent.clear();
+    return std::nullopt;
+  }
+  return UserFunctionFallback(e);
+}
+
+Result NoOperation(Engine&) { return std::nullopt; }
+
+}  // namespace
+
+void RegisterLanguageCommands(CommandTable& table) {
+  table.Add("s", ValueCommand);
+  table.Add("?", ChoiceCommand);
+  table.Add("doevent", DoEventCommand);
+  table.Add("event", EventCommand);
+  table.Add("http", NoOperation);
+  RegisterControlFlowCommands(table);
+  RegisterVarCommand(table);
+}
+
+}  // namespace lang

@@ -1,0 +1,155 @@
+// The "var" command: arrays, counters and access by variable index.
+#include <algorithm>
+
+#include "lang/Evaluator.h"
+#include "lang/Interpreter.h"
+
+namespace lang {
+
+namespace {
+
+constexpr size_t kMaxJoinedBytes = 257000 - 1;  // "getstring" result, terminator excluded
+
+const std::string& P(Engine& e, int n) { return e.record.param(n); }
+
+Result ArrayCount(Engine& e) {
+  int v = e.variables.Find(P(e, 1));
+  return IntegerText(v < 0 ? 0 : e.variables.at(v).highest() + 1);
+}
+
+Result ArrayGetString(Engine& e) {
+  const Variable& var = e.variables.at(e.variables.FindOrCreate(P(e, 1)));
+  const std::string& sep = P(e, 2);
+  std::string out;
+  for (size_t i = 0; i < var.elements.size(); ++i) {
+    if (i) out.append(sep);
+    out.append(var.elements[i]);
+    if (out.size() >= kMaxJoinedBytes) break;
+  }
+  if (out.size() > kMaxJoinedBytes) out.resize(kMaxJoinedBytes);
+  return out;
+}
+
+Result ArrayClear(Engine& e) {
+  int v = e.variables.Find(P(e, 1));
+  if (v < 0) return std::nullopt;
+  int keep = IntParam(e, 2, 0);
+  std::vector<std::string>& el = e.variables.at(v).elements;
+  if (keep <= 0) {
+    el.resize(1);
+    el[0].clear();
+  } else if (static_cast<size_t>(keep) < el.size()) {
+    el.resize(static_cast<size_t>(keep));
+  }
+  return std::nullopt;
+}
+
+Result ArrayRemove(Engine& e) {
+  std::vector<std::string>& el = e.variables.at(e.variables.FindOrCreate(P(e, 1))).elements;
+  int index = IntParam(e, 2, 0);
+  if (index < 0 || static_cast<size_t>(index) >= el.size()) return std::nullopt;
+  if (el.size() == 1) el[0].clear();
+  else el.erase(el.begin() + index);
+  return std::nullopt;
+}
+
+Result ArrayInsert(Engine& e) {
+  int v = e.variables.FindOrCreate(P(e, 1));
+  std::vector<std::string>& el = e.variables.at(v).elements;
+  int index = IntParam(e, 2, 0);
+  if (index < 0) return std::nullopt;
+  if (static_cast<size_t>(index) < el.size()) el.insert(el.begin() + index, P(e, 3));
+  else e.variables.SetElement(v, index, P(e, 3));
+  return std::nullopt;
+}
+
+bool LessNoCase(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto fold = [](char c) {
+      unsigned char u = static_cast<unsigned char>(c);
+      return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + 32) : u;
+    };
+    return fold(x) < fold(y);
+  });
+}
+
+Result ArraySort(Engine& e) {
+  int v = e.variables.Find(P(e, 1));
+  if (v >= 0) {
+    std::vector<std::string>& el = e.variables.at(v).elements;
+    std::stable_sort(el.begin(), el.end(), LessNoCase);
+  }
+  return std::nullopt;
+}
+
+constexpr SubCommand kArrayCommands[] = {
+    {"count", ArrayCount},   {"getstring", ArrayGetString}, {"clear", ArrayClear},
+    {"remove", ArrayRemove}, {"insert", ArrayInsert},       {"sort", ArraySort},
+};
+
+Result Array(Engine& e) { return DispatchSubCommand(e, kArrayCommands, 3); }
+
+// "inc" and "dec": a counter with an optional limit and wrap value.
+Result Step(Engine& e, int direction) {
+  // Parameters are read before anything else runs.
+  std::string name = P(e, 1);
+  int32_t step = IntParam(e, 2, 1) * direction;
+  bool limited = !P(e, 3).empty();
+  int32_t limit = IntParam(e, 3, 0);
+  int32_t wrap = IntParam(e, 4, limit);
+  int v = e.variables.FindOrCreate(name);
+  int32_t value = EvaluateArithmetic(e.variables.at(v).elements[0], 0) + step;
+  if (limited && ((step >= 1 && value >= limit) || (step < 1 && value <= limit))) value = wrap;
+  std::string text = IntegerText(value);
+  e.variables.SetElement(v, 0, text);
+  return text;
+}
+
+Result Inc(Engine& e) { return Step(e, 1); }
+Result Dec(Engine& e) { return Step(e, -1); }
+
+Result Free(Engine& e) {
+  e.variables.Remove(e.variables.Find(P(e, 1)));
+  return std::nullopt;
+}
+
+Result Exists(Engine& e) { return FlagText(e.variables.Find(P(e, 1)) >= 0); }
+Result Count(Engine& e) { return IntegerText(e.variables.count()); }
+
+Result Get(Engine& e) {
+  int v = IntParam(e, 1, -1), i = IntParam(e, 2, 0);
+  if (!e.variables.valid(v) || i < 0 || i > e.variables.at(v).highest()) return std::nullopt;
+  return e.variables.at(v).elements[static_cast<size_t>(i)];
+}
+
+Result Set(Engine& e) {
+  int v = IntParam(e, 1, -1), i = IntParam(e, 2, 0);
+  e.variables.SetElement(v, i, P(e, 3));
+  return std::nullopt;
+}
+
+Result GetName(Engine& e) {
+  int v = IntParam(e, 1, -1);
+  if (!e.variables.valid(v)) return std::nullopt;
+  return e.variables.at(v).name;
+}
+
+Result GetIndex(Engine& e) {
+  int v = e.variables.Find(P(e, 1));
+  if (v < 0) return std::nullopt;
+  return IntegerText(v);
+}
+
+constexpr SubCommand kVarCommands[] = {
+    {"array", Array},   {"inc", Inc},     {"dec", Dec},         {"free", Free},
+    {"exists", Exists}, {"count", Count}, {"get", Get},         {"set", Set},
+    {"getname", GetName}, {"getindex", GetIndex},
+};
+
+Result VarCommand(Engine& e) { return DispatchSubCommand(e, kVarCommands, 2); }
+
+}  // namespace
+
+void RegisterVarCommand(CommandTable& table) { table.Add("var", VarCommand); }
+
+}  // namespace lang
