@@ -2,10 +2,14 @@
 // its own registration function, so no subsystem edits another's files.
 #include "Commands.h"
 
+#include "lang/ValueCommands.h"
+
 namespace raz {
 
 void RegisterAllCommands(lang::Engine& engine) {
   lang::RegisterLanguageCommands(engine.commands);
+  lang::RegisterNumCommand(engine.commands);
+  lang::RegisterStrCommand(engine.commands);
 }
 
 }  // namespace raz
