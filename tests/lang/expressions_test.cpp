@@ -1,0 +1,95 @@
+// Arithmetic, IsArithmetic and conditions.
+#include <gtest/gtest.h>
+
+#include "ScriptHarness.h"
+#include "lang/Evaluator.h"
+
+using langtest::Compiled;
+
+namespace {
+
+struct ArithmeticCase {
+  const char* text;  // in the harness notation: ( ) are the group bytes
+  int32_t expected;
+};
+
+TEST(Arithmetic, Table) {
+  const ArithmeticCase cases[] = {
+      {"2+3*4", 14},
+      {"-5+3", -2},
+      {"2*-3", -6},
+      {"7/2", 3},
+      {"-7/2", -3},
+      {"5/0", 0},
+      {"8/2*2", 2},         // multiplication binds tighter than division
+      {"2*3/4*2", 0},       // 6 / 8 = 0.75, truncated
+      {"16777217", 16777216},  // operands are single precision
+      {"10-2-3", 5},
+      {"(1+2)*3", 9},
+      {"((2))*(3+1)", 8},
+      {"1 + 2", 3},         // blanks are ignored
+      {"--4", -4},          // a second unary minus keeps -1
+      {"1.5", -99},         // a decimal point is not a number
+      {"abc", -99},
+      {"", -99},
+      {"1)", -99},          // a closer outside a group
+      {"(1+2", 0},          // an unclosed group is ignored
+      {"2147483647+1", INT32_MIN},
+  };
+  for (const ArithmeticCase& c : cases)
+    EXPECT_EQ(lang::EvaluateArithmetic(Compiled(c.text), -99), c.expected) << c.text;
+}
+
+TEST(Arithmetic, DeepNestingYieldsTheDefault) {
+  std::string deep(5000, '\x8F');
+  deep += "1" + std::string(5000, '\x90');
+  EXPECT_EQ(lang::EvaluateArithmetic(deep, -7), -7);
+}
+
+TEST(Arithmetic, IsArithmetic) {
+  EXPECT_TRUE(lang::IsArithmetic("12+3"));
+  EXPECT_TRUE(lang::IsArithmetic(Compiled("(1)")));
+  EXPECT_FALSE(lang::IsArithmetic(""));
+  EXPECT_FALSE(lang::IsArithmetic("-"));
+  EXPECT_FALSE(lang::IsArithmetic("1 "));
+  EXPECT_FALSE(lang::IsArithmetic("1.5"));
+  EXPECT_FALSE(lang::IsArithmetic("a1"));
+}
+
+struct ConditionCase {
+  const char* body;  // @N is comparison or connector byte N
+  int expected;      // EvaluateConditionChecked
+};
+
+TEST(Condition, Table) {
+  const ConditionCase cases[] = {
+      {"abc@4ABC", 1},       // text equality ignores case
+      {"10@39", 1},          // numeric: 10 > 9
+      {"a10@3a9", 0},        // text order: "a1" < "a9"
+      {"1@80@91", 1},        // (1 AND 0) OR 1: strictly left to right
+      {"1@91@80", 0},        // (1 OR 1) AND 0
+      {"1", 1},
+      {"0", 0},
+      {"yes", 0},            // without a comparison only "1" is true
+      {"3@13", 0},
+      {"2@23", 1},
+      {"3@53", 1},
+      {"3@63", 1},
+      {"b@2a", 0},
+      {"1@4", 0},            // 1 compared with the empty text
+      {"1@41@42", -3},       // two comparisons in a clause
+      {"", 0},
+  };
+  for (const ConditionCase& c : cases)
+    EXPECT_EQ(lang::EvaluateConditionChecked(Compiled(c.body)), c.expected) << c.body;
+}
+
+TEST(Condition, Limits) {
+  std::string many;
+  for (int i = 0; i < 25; ++i) many += i ? "\x08" "1" : "1";
+  EXPECT_EQ(lang::EvaluateConditionChecked(many), -2);
+  EXPECT_EQ(lang::EvaluateConditionChecked(std::string(2500, 'a')), -2);
+  EXPECT_EQ(lang::EvaluateConditionChecked(std::string(2499, '1')), 0);
+}
+
+}  // namespace
