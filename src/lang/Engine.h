@@ -45,6 +45,9 @@ struct InterpreterState {
   bool terminating = false;      // shutdown: nothing runs any more
   std::string lastError;
   uint64_t bufferGeneration = 0; // bumped whenever control flow replaces the work buffer
+  // Statements the engine may still run before it shuts down (a watchdog for
+  // fuzzing and tests; unlimited in the engine).
+  uint64_t statementsLeft = UINT64_MAX;
 };
 
 struct QueuedEvent {

@@ -110,6 +110,10 @@ void RunHandler(Engine& engine) {
       st.currentLine = -1;
       return;
     }
+    if (st.statementsLeft-- == 0) {
+      engine.host().RequestTerminate(engine);
+      return;
+    }
     const ScriptLine& line = engine.script.line(st.currentLine);
     buffer.assign(line.code);
     Result result;
