@@ -3,6 +3,7 @@
 #include "Commands.h"
 
 #include "lang/ValueCommands.h"
+#include "package/DiskCommand.h"
 
 namespace raz {
 
@@ -10,6 +11,7 @@ void RegisterAllCommands(lang::Engine& engine) {
   lang::RegisterLanguageCommands(engine.commands);
   lang::RegisterNumCommand(engine.commands);
   lang::RegisterStrCommand(engine.commands);
+  package::RegisterDiskCommand(engine.commands);
 }
 
 }  // namespace raz
