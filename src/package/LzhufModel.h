@@ -1,0 +1,165 @@
+// The parts the compressor and the expander share: the coder's constants, the
+// fixed prefix code of match positions, and the adaptive Huffman model of literals
+// and match lengths.
+//
+// Model invariant: freq[0..T-1] never decreases with the index (the sibling
+// property); node j >= N_CHAR is internal with sons son[j] and son[j]+1; a son
+// value of T or more is a leaf holding symbol son - T; parent[T + symbol] is the
+// node of that leaf; freq[T] is a 0xFFFF sentinel above every real frequency.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace package::lzhuf {
+
+constexpr int kRingSize = 4096;         // N: positions are 12 bits
+constexpr int kMaxMatch = 15;           // F: longest match
+constexpr int kThreshold = 2;           // matches this short are sent as literals
+constexpr int kSymbols = 256 - kThreshold + kMaxMatch;  // N_CHAR: literals + lengths 3..15
+constexpr int kNodes = kSymbols * 2 - 1;  // T
+constexpr int kRoot = kNodes - 1;         // R
+constexpr unsigned kMaxFreq = 0x8000;     // root frequency that triggers a rebuild
+constexpr uint8_t kMarker = 0x1F;
+constexpr size_t kHeaderSize = 5;         // marker + 4-byte size, most significant first
+
+// Prefix code of the upper six bits of a match position: code lengths 3..8 given
+// to 1, 3, 8, 12, 24 and 16 consecutive values, assigned canonically, shortest
+// first. Codes are held left-aligned in 8 bits.
+struct PositionCode {
+  std::array<uint8_t, 64> length{};  // bits of the prefix code for position >> 6
+  std::array<uint8_t, 64> code{};    // the prefix code, left-aligned in a byte
+  std::array<uint8_t, 256> upper{};  // decoding: next 8 input bits -> position >> 6
+  std::array<uint8_t, 256> bits{};   // decoding: prefix length of those 8 bits
+};
+
+constexpr PositionCode MakePositionCode() {
+  PositionCode table;
+  constexpr int kCountOfLength[] = {1, 3, 8, 12, 24, 16};  // lengths 3 to 8
+  int value = 0;
+  unsigned next = 0;  // next code, left-aligned in 8 bits
+  for (int lengthIndex = 0; lengthIndex < 6; ++lengthIndex) {
+    const int length = lengthIndex + 3;
+    for (int n = 0; n < kCountOfLength[lengthIndex]; ++n, ++value) {
+      table.length[value] = static_cast<uint8_t>(length);
+      table.code[value] = static_cast<uint8_t>(next);
+      const unsigned span = 1u << (8 - length);
+      for (unsigned b = next; b < next + span; ++b) {
+        table.upper[b] = static_cast<uint8_t>(value);
+        table.bits[b] = static_cast<uint8_t>(length);
+      }
+      next += span;
+    }
+  }
+  return table;
+}
+
+inline constexpr PositionCode kPositionCode = MakePositionCode();
+
+class AdaptiveHuffman {
+ public:
+  AdaptiveHuffman() { Start(); }
+
+  // Every leaf at frequency 1, internal node j joining nodes i and i+1 in order.
+  void Start() {
+    for (int i = 0; i < kSymbols; ++i) {
+      freq_[i] = 1;
+      son_[i] = i + kNodes;
+      parent_[i + kNodes] = i;
+    }
+    for (int i = 0, j = kSymbols; j <= kRoot; i += 2, ++j) {
+      freq_[j] = static_cast<uint16_t>(freq_[i] + freq_[i + 1]);
+      son_[j] = i;
+      parent_[i] = parent_[i + 1] = j;
+    }
+    freq_[kNodes] = 0xFFFF;
+    parent_[kRoot] = 0;
+  }
+
+  int LeafNode(int symbol) const { return parent_[symbol + kNodes]; }
+  int Parent(int node) const { return parent_[node]; }
+  int Son(int node) const { return son_[node]; }
+
+  // Counts one more occurrence of symbol, keeping the sibling property by moving
+  // each incremented node past the run of nodes that now have a lower frequency.
+  void Update(int symbol) {
+    if (freq_[kRoot] == kMaxFreq) Rebuild();
+    int c = parent_[symbol + kNodes];
+    do {
+      const unsigned k = ++freq_[c];
+      if (k > freq_[c + 1]) {
+        const int l = LastBelow(c + 1, k);
+        freq_[c] = freq_[l];
+        freq_[l] = static_cast<uint16_t>(k);
+        const int i = son_[c];
+        parent_[i] = l;
+        if (i < kNodes) parent_[i + 1] = l;
+        const int j = son_[l];
+        son_[l] = i;
+        parent_[j] = c;
+        if (j < kNodes) parent_[j + 1] = c;
+        son_[c] = j;
+        c = l;
+      }
+    } while ((c = parent_[c]) != 0);
+  }
+
+ private:
+  // The last index from `from` on whose frequency is below k. freq[from] < k is
+  // known; the frequencies are sorted, so after a short linear look the run is
+  // crossed by doubling steps and a binary search (the same index a plain scan finds).
+  int LastBelow(int from, unsigned k) const {
+    int l = from;
+    for (int n = 0; n < 8; ++n, ++l)
+      if (!(k > freq_[l + 1])) return l;
+    int step = kNodes - l < 8 ? kNodes - l : 8;
+    while (k > freq_[l + step]) {  // l + step never passes the sentinel at T
+      l += step;
+      step = (l + step * 2 <= kNodes) ? step * 2 : kNodes - l;
+    }
+    int low = l, high = l + step;  // freq[low] < k <= freq[high]
+    while (high - low > 1) {
+      const int mid = (low + high) / 2;
+      if (k > freq_[mid]) low = mid; else high = mid;
+    }
+    return low;
+  }
+
+  // Halves every leaf's frequency (rounding up) and builds the internal nodes
+  // again, each inserted after every node of no greater frequency.
+  void Rebuild() {
+    int j = 0;
+    for (int i = 0; i < kNodes; ++i) {
+      if (son_[i] >= kNodes) {
+        freq_[j] = static_cast<uint16_t>((freq_[i] + 1u) / 2u);
+        son_[j] = son_[i];
+        ++j;
+      }
+    }
+    for (int i = 0, node = kSymbols; node < kNodes; i += 2, ++node) {
+      const uint16_t f = static_cast<uint16_t>(freq_[i] + freq_[i + 1]);
+      int k = node - 1;
+      while (f < freq_[k]) --k;
+      ++k;
+      for (int m = node; m > k; --m) {
+        freq_[m] = freq_[m - 1];
+        son_[m] = son_[m - 1];
+      }
+      freq_[k] = f;
+      son_[k] = i;
+    }
+    for (int i = 0; i < kNodes; ++i) {
+      const int k = son_[i];
+      if (k >= kNodes) {
+        parent_[k] = i;
+      } else {
+        parent_[k] = parent_[k + 1] = i;
+      }
+    }
+  }
+
+  uint16_t freq_[kNodes + 1];
+  int32_t parent_[kNodes + kSymbols];
+  int32_t son_[kNodes];
+};
+
+}  // namespace package::lzhuf
