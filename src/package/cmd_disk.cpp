@@ -155,10 +155,11 @@ Result LoadText(Engine& e) {
   return text;
 }
 
-// The complement of the bytes up to the first one that complements to 0.
+// The complement of the text: it ends at the first NUL byte of the file (the end of
+// the loaded text) or at the first byte that complements to 0, whichever comes first.
 Result LoadDecoded(Engine& e) {
   std::string text = LoadBytes(e, PathParam(e, 1));
-  const size_t end = text.find('\xFF');
+  const size_t end = text.find_first_of(std::string_view("\0\xFF", 2));
   if (end != std::string::npos) text.resize(end);
   lang::ComplementBytes(text);
   return text;
