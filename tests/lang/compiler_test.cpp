@@ -61,6 +61,8 @@ TEST(CompilerLines, BasicForms) {
       {"draw.line(1,,3)", "draw[8E]line[8F]1[8E][8E]3[90]"},
       // tabs are dropped inside parameters only
       {"x.y(\t1)", "x[8E]y[8F]1[90]"},
+      // only the first parameter list counts
+      {"x.show() y.show()", "x[8E]show[8F][90]"},
   };
   for (const CompileCase& c : cases) ExpectCompiles(c);
 }
@@ -92,6 +94,9 @@ TEST(CompilerLines, Constants) {
       {"&a = istrue", "&a=s[8F]istrue[90]"},
       {"&a = true2", "&a=s[8F]true2[90]"},
       {"true.x()", "true[8E]x[8F][90]"},
+      // "_" does not protect a name: these are replaced too
+      {"&x = &is_true", "&x=s[8F][0E]&is_1[0F][90]"},
+      {"&x = &null_count", "&x=s[8F][0E]&_count[0F][90]"},
   };
   for (const CompileCase& c : cases) ExpectCompiles(c);
 }
@@ -106,6 +111,8 @@ TEST(CompilerLines, Variables) {
       {"&x = &a&b", "&x=s[8F][0E]&a[0F][0E]&b[0F][90]"},
       {"&x = &a[&b[&c]]", "&x=s[8F][0E]&a[[0E]&b[[0E]&c[0F]][0F]][0F][90]"},
       {"&x = &a[&i&j]", "&x=s[8F][0E]&a[[0E]&i[0F][0E]&j[0F]][0F][90]"},
+      // a reference ends at any byte that is not a name byte, even inside brackets
+      {"&x = &a[&i+1]", "&x=s[8F][0E]&a[[0E]&i[0F][0F]+1][90]"},
       {"&x = a & b", "&x=s[8F]a[0E]&b[0F][90]"},
       // targets: the final "]" stays outside the last reference
       {"&a[&i] = 5", "&a[[0E]&i[0F]]=s[8F]5[90]"},
