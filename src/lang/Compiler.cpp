@@ -3,6 +3,7 @@
 // "qel" command, and whole source texts for the author's tool.
 #include "lang/Compiler.h"
 
+#include <algorithm>
 #include <array>
 
 #include "lang/Bytes.h"

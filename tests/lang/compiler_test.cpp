@@ -61,6 +61,9 @@ TEST(CompilerLines, BasicForms) {
       {"draw.line(1,,3)", "draw[8E]line[8F]1[8E][8E]3[90]"},
       // tabs are dropped inside parameters only
       {"x.y(\t1)", "x[8E]y[8F]1[90]"},
+      {"\tx.show()", "[09]x[8E]show[8F][90]"},
+      // bytes above 0x7F are neither letters nor lowercased, quoted or not
+      {"x.say(\"\xC3\x89t\xC3\xA9\", \xC3\x89)", "x[8E]say[8F][C3][89]t[C3][A9][8E][C3][89][90]"},
       // only the first parameter list counts
       {"x.show() y.show()", "x[8E]show[8F][90]"},
   };
