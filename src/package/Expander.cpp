@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "package/Compressor.h"
+#include "package/CompressorStreams.h"
 #include "package/FileBytes.h"
 #include "package/LzhufModel.h"
 
@@ -126,7 +127,7 @@ bool Decoder::Decode(const uint8_t* data, size_t size, uint64_t promised, Sink&&
 }
 
 // Reads the marker and size; false (with nothing to decode) when either is wrong.
-bool ReadHeader(const std::string& input, uint32_t& size) {
+bool ReadHeader(std::string_view input, uint32_t& size) {
   if (input.size() < 1 || static_cast<uint8_t>(input[0]) != kMarker) return false;
   size = 0;
   for (size_t i = 1; i < kHeaderSize; ++i) {
@@ -138,7 +139,7 @@ bool ReadHeader(const std::string& input, uint32_t& size) {
 }
 
 template <typename Sink>
-bool ExpandInto(const std::string& input, Sink&& sink) {
+bool ExpandInto(std::string_view input, Sink&& sink) {
   uint32_t size = 0;
   if (!ReadHeader(input, size)) return false;
   const size_t codeStart = input.size() < kHeaderSize ? input.size() : kHeaderSize;
@@ -155,6 +156,10 @@ bool ExpandBuffer(const std::string& input, std::string& output) {
     output.append(reinterpret_cast<const char*>(data), size);
     return true;
   });
+}
+
+bool ExpandToDescriptor(std::string_view input, int fd) {
+  return ExpandInto(input, [fd](const uint8_t* data, size_t size) { return WriteAll(fd, data, size); });
 }
 
 bool ExpandFile(const std::string& source, const std::string& destination) {
