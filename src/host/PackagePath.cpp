@@ -1,0 +1,72 @@
+// The package path rules of start-up (see PackagePath.h). Paths keep their letter
+// case: file names on this system are case-sensitive, so only the ".qel" and ".exe"
+// tests ignore case.
+#include "host/PackagePath.h"
+
+#include <sys/stat.h>
+
+#include "host/HostState.h"
+
+namespace host {
+
+namespace {
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  size_t last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+std::string ResolvePackagePath(const std::vector<std::string>& args, const std::string& ownPath) {
+  if (args.size() > 1 && !args[1].empty()) return args[1];
+  std::string lower = AsciiLower(ownPath);
+  std::string path;
+  bool replaced = false;
+  for (size_t i = 0; i < ownPath.size();) {
+    if (lower.compare(i, 4, ".exe") == 0) {
+      path += ".qel";
+      i += 4;
+      replaced = true;
+    } else {
+      path += ownPath[i++];
+    }
+  }
+  if (!replaced && !path.empty()) path += ".qel";
+  return path;
+}
+
+bool WantsNoRestart(const std::vector<std::string>& args) {
+  return args.size() > 2 && AsciiLower(Trimmed(args[2])) == "/norestart";
+}
+
+std::string EarlyExitMessage(const std::string& packagePath) {
+  if (AsciiLower(packagePath).find(".qel") != std::string::npos) {
+    if (IsRegularFile(packagePath)) return {};
+    return "Cannot find " + packagePath + "##RazIvoriz version " + kEngineVersion;
+  }
+  if (!packagePath.empty()) return "Cannot read this file : " + packagePath;
+  return std::string("razIvoriz version ") + kEngineVersion;
+}
+
+std::string PackageBaseName(const std::string& packagePath) {
+  size_t slash = packagePath.find_last_of('/');
+  std::string name = slash == std::string::npos ? packagePath : packagePath.substr(slash + 1);
+  size_t dot = name.find_last_of('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+}  // namespace host

@@ -1,0 +1,44 @@
+// The desktop side of the language core's host seam: the tick counter, window
+// names for event suffixes, termination, and the author's view of script errors
+// (each report is also written to standard error as one readable line).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lang/Host.h"
+
+namespace host {
+
+class QtHost : public lang::Host {
+ public:
+  explicit QtHost(lang::Engine* engine = nullptr) : engine_(engine) {}
+  void setEngine(lang::Engine* engine) { engine_ = engine; }
+
+  uint32_t TickCount() override;
+  std::string WindowName(int index) override;
+  void RequestTerminate(lang::Engine& engine) override;
+  void ScriptErrorReported(lang::Engine& engine, const lang::ScriptErrorInfo& info) override;
+
+  // Source locations of the compiled lines ("identity.lum:12"), when the package
+  // carries a line map; empty otherwise.
+  std::vector<std::string> lineMap;
+  // Added to the system tick count; tests move time forward with it.
+  uint32_t tickOffset = 0;
+
+ private:
+  lang::Engine* engine_;
+};
+
+// The readable line written for an error report (without the final line break).
+std::string ErrorReportLine(const lang::ScriptErrorInfo& info, const std::vector<std::string>& lineMap,
+                            bool silent);
+
+// Reads the line maps of the merged script from the working folder: identity.lines,
+// then _identity.lines and _identity2.lines for the libraries that were merged. Each
+// file holds one "file:line" text per compiled line. Missing files give no entries;
+// a map that does not match the script's lines is dropped.
+std::vector<std::string> ReadLineMaps(const std::string& folder, const std::vector<std::string>& files,
+                                      int scriptLines);
+
+}  // namespace host

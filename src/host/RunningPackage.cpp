@@ -1,0 +1,37 @@
+// Opening the running package (see RunningPackage.h).
+#include "host/RunningPackage.h"
+
+#include "host/EngineUtilities.h"
+#include "host/HostState.h"
+#include "package/Package.h"
+
+namespace host {
+
+bool OpenRunningPackage(lang::Engine& engine) {
+  HostState& host = State(engine);
+  package::PackageState& packages = package::State(engine);
+  packages.registerInstance = [&host](const std::string& name) {
+    if (auto registration = platform::InstanceRegistry().Register(name))
+      host.registrations.push_back(std::move(registration));
+  };
+  packages.processMessages = [] { ProcessPendingMessages(); };
+
+  package::OpenRequest request;
+  request.makeWorkingFolder = true;
+  request.registerInstance = true;
+  // A package refused before its working folder was made has an unreadable header;
+  // an entry that could not be written leaves the rest of start-up to fail on its own.
+  package::OpenPackage(engine, host.packagePath, request);
+  if (packages.workingFolder.empty()) return false;
+  host.workingFolder = packages.workingFolder;
+  host.packageId = packages.current.packageId;
+  host.familyId = packages.runningFamilyId;
+  return true;
+}
+
+void RemoveWorkingFolder(lang::Engine& engine) {
+  package::PackageState& packages = package::State(engine);
+  if (!packages.workingFolder.empty()) package::DeleteWorkingFolder(packages, packages.workingFolder);
+}
+
+}  // namespace host

@@ -1,0 +1,137 @@
+// The script window form: creation, painting, close, size, activation and the
+// per-window timer. Mouse and keyboard handling is in ScriptWindowInput.cpp.
+#include "host/ScriptWindow.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+#include "host/HostState.h"
+#include "host/PointerPoll.h"
+#include "host/Shutdown.h"
+#include "host/WindowTable.h"
+#include "lang/Interpreter.h"
+
+namespace host {
+
+ScriptWindow::ScriptWindow(lang::Engine& engine, int index) : engine_(engine), index_(index) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  windowTimer_.setInterval(1000);
+  QObject::connect(&windowTimer_, &QTimer::timeout, this, [this] { Raise("window:timer"); });
+}
+
+ScriptWindow::~ScriptWindow() {
+  // A form destroyed while its slot still refers to it (never through UnloadWindow)
+  // frees its slot, so the table never points at a dead form.
+  if (!detached_) {
+    WindowTable& windows = Windows(engine_);
+    if (windows.Exists(index_) && windows.at(index_).form == this) windows.at(index_) = WindowSlot{};
+  }
+}
+
+bool ScriptWindow::Raise(const char* name, bool runNow) {
+  if (detached_) return false;
+  lang::FireEvent(engine_, name, runNow, index_, true);
+  return !detached_;
+}
+
+ScriptWindow* CreateScriptWindow(lang::Engine& engine, int index) {
+  WindowTable& windows = Windows(engine);
+  HostState& host = State(engine);
+  auto* form = new ScriptWindow(engine, index);
+  WindowSlot& slot = windows.at(index);
+  slot = WindowSlot{};
+  slot.form = form;
+  slot.image = QImage(0, 0, QImage::Format_BGR888);
+  if (index + 1 > windows.countBound) windows.countBound = index + 1;
+
+  Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+  if (index == 0) {
+    slot.movable = true;
+    slot.escapeClose = true;
+    slot.rightClickClose = true;
+    slot.positionX = static_cast<float>(form->x()) * 100.0f;
+    slot.positionY = static_cast<float>(form->y()) * 100.0f;
+    form->loadPending_ = true;
+    form->focusHoldOff_ = 2;
+    engine.random.Seed(static_cast<uint64_t>(::time(nullptr)));
+    if (!host.hidden) {
+      flags |= Qt::WindowStaysOnTopHint;
+      if (!host.showInTaskbar) flags |= Qt::Tool;
+    } else {
+      flags |= Qt::Tool;
+    }
+  }
+  form->setWindowFlags(flags);
+  form->setWindowTitle(QString::fromLocal8Bit(host.title.c_str()));
+  form->resize(0, 0);
+  if (host.poll) host.poll->Ensure();
+  return form;
+}
+
+void PaintWindow(lang::Engine& engine, int index) {
+  WindowTable& windows = Windows(engine);
+  if (!windows.Exists(index)) return;
+  windows.at(index).form->update();
+}
+
+void ScriptWindow::paintEvent(QPaintEvent*) {
+  if (detached_) return;
+  WindowSlot& slot = Windows(engine_).at(index_);
+  QImage& image = slot.image;
+  if (image.width() < width() || image.height() < height()) {
+    QImage larger(std::max(image.width(), width()), std::max(image.height(), height()), QImage::Format_BGR888);
+    larger.fill(Qt::black);
+    QPainter copy(&larger);
+    copy.drawImage(0, 0, image);
+    copy.end();
+    image = std::move(larger);
+  }
+  QPainter painter(this);
+  painter.drawImage(0, 0, image, 0, 0, width(), height());
+}
+
+void ScriptWindow::closeEvent(QCloseEvent* event) {
+  if (!Raise("window:close")) {
+    event->accept();
+    return;
+  }
+  if (index_ == 0) ShutdownEngine(engine_, true);
+  if (State(engine_).cancelClose && !engine_.state.terminating) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  if (index_ != 0) UnloadWindow(engine_, index_);
+}
+
+void ScriptWindow::resizeEvent(QResizeEvent*) {
+  if (isVisible()) Raise("resize");
+}
+
+void ScriptWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || index_ != 0 || detached_) return;
+  auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  if (isMinimized())
+    lang::FireEvent(engine_, "minimize", true, 0, true);
+  else if (change->oldState() & Qt::WindowMinimized)
+    lang::FireEvent(engine_, "restore", false, 0, true);
+}
+
+void ScriptWindow::enterEvent(QEnterEvent*) {
+  HostState& host = State(engine_);
+  if (host.poll) host.poll->Ensure();
+}
+
+bool ScriptWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && isVisible()) Raise("window:activate");
+  if (event->type() == QEvent::WindowDeactivate && isVisible()) Raise("window:deactivate");
+  return QWidget::event(event);
+}
+
+}  // namespace host

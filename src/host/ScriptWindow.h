@@ -1,0 +1,77 @@
+// The script window form: every window a script shows is one ScriptWindow,
+// identified by its window index. It paints the window image and turns mouse,
+// keyboard, focus, timer, size and close notifications into script events.
+#pragma once
+#include <QPoint>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+
+#include "lang/Engine.h"
+
+namespace host {
+
+class ScriptWindow : public QWidget {
+ public:
+  // Creates the form of `index` and stores it in the window table (see
+  // CreateScriptWindow, which callers use).
+  ScriptWindow(lang::Engine& engine, int index);
+  ~ScriptWindow() override;
+
+  int index() const { return index_; }
+  bool loadPending() const { return loadPending_; }
+  void clearLoadPending() { loadPending_ = false; }
+  // The per-window timer ("window:timer"): 1000 ms, stopped until the window
+  // command sets it.
+  QTimer& windowTimer() { return windowTimer_; }
+  // The form no longer belongs to the table (it was unloaded).
+  void Detach() { detached_ = true; windowTimer_.stop(); }
+  bool detached() const { return detached_; }
+
+  // Raises a script event for this window, with its window name appended. Returns
+  // false when the window was unloaded meanwhile (the caller must then stop).
+  bool Raise(const char* name, bool runNow = false);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  bool event(QEvent* event) override;
+  bool focusNextPrevChild(bool next) override { return false; }
+
+ private:
+  friend ScriptWindow* CreateScriptWindow(lang::Engine& engine, int index);
+  // Escape and right-click closing: window 0 stops the engine, others unload.
+  void CloseByUser();
+
+  lang::Engine& engine_;
+  int index_;
+  bool detached_ = false;
+  uint32_t pressTick_ = 0;
+  QPoint positionAtPress_;
+  QPoint cursorSample_;
+  QPoint previousCursorSample_;
+  bool keyDown_ = false;
+  bool loadPending_ = false;
+  int focusHoldOff_ = 0;
+  QTimer windowTimer_;
+};
+
+// Makes the form of `index`, as the window table's "next window index" names it for
+// windows the script creates. Window 0 gets the main window's settings.
+ScriptWindow* CreateScriptWindow(lang::Engine& engine, int index);
+
+// Copies the window image onto the window, enlarging the image to the window's
+// size first (never shrinking it).
+void PaintWindow(lang::Engine& engine, int index);
+
+}  // namespace host

@@ -1,0 +1,177 @@
+// Start-up, the message loop and the exit sequence of the engine.
+#include "host/Startup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QProcess>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "Commands.h"
+#include "host/EngineUtilities.h"
+#include "host/HostCommands.h"
+#include "host/HostState.h"
+#include "host/IdleLoop.h"
+#include "host/PackagePath.h"
+#include "host/PointerPoll.h"
+#include "host/QtHost.h"
+#include "host/RunningPackage.h"
+#include "host/ScriptWindow.h"
+#include "host/Shutdown.h"
+#include "host/WindowTable.h"
+#include "lang/Interpreter.h"
+#include "lang/Script.h"
+#include "package/MergeFiles.h"
+#include "platform/Clock.h"
+
+namespace host {
+
+namespace {
+
+std::string OwnExecutable(const char* argv0) {
+  char path[4096];
+  ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length > 0) return std::string(path, static_cast<size_t>(length));
+  return argv0 ? argv0 : "";
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+// Assembles and loads the main script; the names of the merged parts go to `parts`.
+bool LoadMainScript(lang::Engine& engine, const std::string& folder, std::vector<std::string>& parts,
+                    std::string& error) {
+  std::string mainFile = folder + "identity.tesk";
+  parts = {"identity"};
+  for (const char* library : {"_identity", "_identity2"}) {
+    std::string file = folder + library + ".lib";
+    if (!FileExists(file)) continue;
+    if (package::MergeFiles(engine, mainFile, file, mainFile)) parts.push_back(library);
+  }
+  return lang::LoadScriptFile(engine.script, mainFile, &error);
+}
+
+void RestartWithoutRetry(const HostState& host, const std::string& ownPath) {
+  QProcess::startDetached(QString::fromLocal8Bit(ownPath.c_str()),
+                          {QString::fromLocal8Bit(host.packagePathCopy.c_str()), QStringLiteral("/norestart")});
+}
+
+// The window flags of the main window follow the hidden and show-in-taskbar
+// settings; CreateScriptWindow applies them.
+void RunLoop(lang::Engine& engine) {
+  HostState& host = State(engine);
+  if (engine.state.terminating) return;
+  host.title.clear();
+  ScriptWindow* main = CreateScriptWindow(engine, 0);
+  if (!host.hidden) {
+    main->show();
+    if (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+  }
+  if (host.poll) host.poll->Ensure();
+  if (!engine.state.terminating) QApplication::exec();
+}
+
+}  // namespace
+
+void ChooseDisplayPlatform() {
+  if (std::getenv("QT_QPA_PLATFORM")) return;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!wayland || !*wayland) return;
+  const char* x11 = std::getenv("DISPLAY");
+  if (x11 && *x11) {
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  } else {
+    std::fprintf(stderr,
+                 "razivoriz: this Wayland session offers no XWayland; windows cannot place "
+                 "themselves and will appear where the compositor puts them\n");
+  }
+}
+
+int RunEngine(int argc, char** argv) {
+  ChooseDisplayPlatform();
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  lang::Engine engine;
+  QtHost qtHost(&engine);
+  engine.setHost(&qtHost);
+  raz::RegisterAllCommands(engine);
+  RegisterHostCommands(engine);
+  HostState& host = State(engine);
+  for (int i = 0; i < argc; ++i) host.arguments.emplace_back(argv[i]);
+  IdleLoop idle(engine);
+  PointerPoll poll(engine);
+  host.idle = &idle;
+  host.poll = &poll;
+
+  // 1-3: hand cursor, random seed, the engine's own registration.
+  QGuiApplication::setOverrideCursor(Qt::PointingHandCursor);
+  engine.random.Seed(static_cast<uint64_t>(std::time(nullptr)));
+  platform::InstanceRegistry registry;
+  if (auto registration = registry.Register(kSemaphoreName)) host.registrations.push_back(std::move(registration));
+
+  // 7-8: the package path and the three early exits.
+  std::string ownPath = OwnExecutable(argc > 0 ? argv[0] : nullptr);
+  host.packagePath = ResolvePackagePath(host.arguments, ownPath);
+  std::string early = EarlyExitMessage(host.packagePath);
+  if (!early.empty()) {
+    EngineWarning(engine, early);
+    return 0;
+  }
+
+  // 9-10: open the package into a new working folder, or restart once.
+  host.packageBaseName = PackageBaseName(host.packagePath);
+  host.packagePathCopy = host.packagePath;
+  if (!OpenRunningPackage(engine)) {
+    if (!WantsNoRestart(host.arguments)) RestartWithoutRetry(host, ownPath);
+    return 0;
+  }
+  if (::chdir(host.workingFolder.c_str()) != 0)
+    std::fprintf(stderr, "razivoriz: cannot enter the working folder %s\n", host.workingFolder.c_str());
+  host.keepWorkingFolder = false;
+
+  // 12: assemble and load the main script.
+  std::vector<std::string> parts;
+  std::string loadError;
+  if (LoadMainScript(engine, host.workingFolder, parts, loadError)) {
+    std::vector<std::string> mapFiles;
+    for (const std::string& part : parts) mapFiles.push_back(part + ".lines");
+    qtHost.lineMap = ReadLineMaps(host.workingFolder, mapFiles, engine.script.lineCount());
+
+    // 13-14: the clocks of the time command, then the two start-up events.
+    host.startCounter = platform::PerformanceCounter();
+    host.counterFrequency = platform::kCounterFrequency;
+    lang::FireEvent(engine, "_initialize", true, 0, false);
+    lang::FireEvent(engine, "initialize", true, 0, false);
+
+    // 15-17: window 0 and the message loop.
+    idle.Install();
+    RunLoop(engine);
+  } else {
+    if (!loadError.empty()) {
+      std::fprintf(stderr, "razivoriz: %s\n", loadError.c_str());
+      if (FileExists(host.workingFolder + "identity.tesk")) EngineWarning(engine, loadError);
+    }
+    ShutdownEngine(engine, false);
+  }
+
+  // Exit sequence.
+  if (!host.shutdownDone) ShutdownEngine(engine, true);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  engine.script.Clear();
+  engine.queue.clear();
+  if (!host.keepWorkingFolder) RemoveWorkingFolder(engine);
+  host.registrations.clear();
+  host.idle = nullptr;
+  host.poll = nullptr;
+  return 0;
+}
+
+}  // namespace host

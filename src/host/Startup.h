@@ -1,0 +1,16 @@
+// The process entry of the engine: start-up, the message loop and the exit
+// sequence.
+#pragma once
+
+namespace host {
+
+// Runs the engine with the process's command line; returns the exit status.
+int RunEngine(int argc, char** argv);
+
+// Chooses the display platform before the application starts: scripts place and
+// move their own windows, which a Wayland session forbids its clients, so there
+// the engine runs through XWayland when it is available and says so on standard
+// error when it is not. An explicit QT_QPA_PLATFORM is left alone.
+void ChooseDisplayPlatform();
+
+}  // namespace host

@@ -1,0 +1,80 @@
+// The window table: per-index state shared by every window-related part of the
+// engine, slots 0 to 254, slot 0 the main window. A slot is in use while its form
+// is set. Invariant: countBound is one more than the highest index ever used.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QPoint>
+
+#include "lang/Engine.h"
+
+namespace host {
+
+class ScriptWindow;
+
+struct AnimationState {
+  int direction = 0;
+  int speed = 0;
+  int friction = 0;
+  int sensibility = 0;
+};
+
+struct WindowSlot {
+  ScriptWindow* form = nullptr;
+  std::string name;              // empty: no window name
+  float positionX = 0;           // hundredths of a pixel
+  float positionY = 0;
+  bool positionFollow = true;    // idle processing moves the window to its position
+  bool movable = false;          // the left button drags the window
+  int dragAxis = 0;              // 0 both axes, 1 horizontal only, 2 vertical only
+  bool canGoOut = false;         // may be dragged beyond the screen or its parent
+  bool escapeClose = false;
+  bool rightClickClose = false;
+  int dragState = 0;             // 2 while the left button holds a movable window
+  QPoint grab;                   // client coordinates of the last left press
+  int lastKeyCode = 0;           // virtual-key code of the last key-down
+  unsigned char lastKeyChar = 0; // character of the last key press
+  bool mouseInside = false;
+  bool statusIcon = false;
+  bool appBar = false;
+  int parentIndex = -1;          // window this one is placed in, -1 for top level
+  bool treeDraw = false;
+  AnimationState animation;
+  QImage image;                  // the window image painted onto the window
+};
+
+struct WindowTable : lang::SubsystemState {
+  static constexpr int kSlots = 255;
+  std::array<WindowSlot, kSlots> table;
+  int countBound = 1;
+  int skipOnce = 0;       // idle processing skips this window once, then -1
+  int globalClick = 0;    // 0 none, 1 left, 2 right
+  int nextIndex = 0;      // index the next form takes
+  // Called with the index of a window being unloaded, so parts that keep per-window
+  // objects (images, browsers, ...) free them.
+  std::vector<std::function<void(lang::Engine&, int)>> unloadListeners;
+  // The throw step of the animation, run when a dragged window is released with the
+  // last two cursor samples; none until the animation is present.
+  std::function<void(lang::Engine&, int, QPoint previous, QPoint current)> throwStep;
+
+  bool Exists(int index) const {
+    return index >= 0 && index < kSlots && table[static_cast<size_t>(index)].form != nullptr;
+  }
+  WindowSlot& at(int index) { return table[static_cast<size_t>(index)]; }
+};
+
+inline WindowTable& Windows(lang::Engine& engine) { return engine.State<WindowTable>(); }
+
+// A window reference: "main" for window 0 or the decimal index of an existing
+// window. -1 when the text names no existing window.
+int ParseWindowReference(lang::Engine& engine, const std::string& reference);
+
+// Clears the drag state of every window (before a message box).
+void ClearDragStates(lang::Engine& engine);
+
+}  // namespace host

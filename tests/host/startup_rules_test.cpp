@@ -1,0 +1,79 @@
+// Start-up rules that need no window: the package path, the early-exit messages,
+// "/norestart", the package base name, and the error line authors read.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/PackagePath.h"
+#include "host/QtHost.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PathCase {
+  std::vector<std::string> args;
+  std::string ownPath;
+  std::string expected;
+};
+
+TEST(PackagePath, ArgumentOrTheEngineOwnName) {
+  const PathCase cases[] = {
+      {{"razivoriz", "/home/u/Apps/Demo.QEL"}, "/usr/bin/razivoriz", "/home/u/Apps/Demo.QEL"},  // case kept
+      {{"demo"}, "/opt/apps/demo.EXE", "/opt/apps/demo.qel"},     // ".exe" replaced, any case
+      {{"demo", ""}, "/opt/a.exe.d/demo.exe", "/opt/a.qel.d/demo.qel"},  // every occurrence
+      {{"demo"}, "/opt/apps/demo", "/opt/apps/demo.qel"},         // no ".exe": ".qel" added
+  };
+  for (const PathCase& c : cases) EXPECT_EQ(host::ResolvePackagePath(c.args, c.ownPath), c.expected);
+}
+
+TEST(PackagePath, EarlyExitMessages) {
+  fs::path existing = fs::temp_directory_path() / ("startup-" + std::to_string(::getpid()) + ".QEL");
+  std::ofstream(existing) << "Z";
+  EXPECT_EQ(host::EarlyExitMessage(existing.string()), "");
+  EXPECT_EQ(host::EarlyExitMessage("/nowhere/app.qel"), "Cannot find /nowhere/app.qel##RazIvoriz version 301");
+  EXPECT_EQ(host::EarlyExitMessage("/tmp/readme.txt"), "Cannot read this file : /tmp/readme.txt");
+  EXPECT_EQ(host::EarlyExitMessage(""), "razIvoriz version 301");
+  EXPECT_EQ(host::EarlyExitMessage(fs::temp_directory_path().string() + "/folder.qel/"),
+            "Cannot find " + fs::temp_directory_path().string() + "/folder.qel/##RazIvoriz version 301");
+  fs::remove(existing);
+}
+
+TEST(PackagePath, NoRestartAndBaseName) {
+  EXPECT_TRUE(host::WantsNoRestart({"r", "a.qel", " /NoRestart "}));
+  EXPECT_FALSE(host::WantsNoRestart({"r", "a.qel", "/norestart2"}));
+  EXPECT_FALSE(host::WantsNoRestart({"r", "a.qel"}));
+  EXPECT_EQ(host::PackageBaseName("/x/y/My.App.qel"), "My.App");
+  EXPECT_EQ(host::PackageBaseName("plain"), "plain");
+}
+
+TEST(ErrorLine, NamesEventLineSourceAndStatement) {
+  lang::ScriptErrorInfo info{"event.load", 2, "Syntax Error or Unknown keyword or function", "foo.bar(1)",
+                             "foo.bar(1)"};
+  std::vector<std::string> map = {"identity.lum:1", "identity.lum:2", "identity.lum:5"};
+  EXPECT_EQ(host::ErrorReportLine(info, map, false),
+            "razivoriz: script error in event.load, line 2 (identity.lum:5): Syntax Error or Unknown keyword or "
+            "function | statement: foo.bar(1) | command: foo.bar(1)");
+  info.line = -1;
+  info.lineText.clear();
+  EXPECT_EQ(host::ErrorReportLine(info, {}, true),
+            "razivoriz: script error (silent during _initialize) in event.load: Syntax Error or Unknown keyword "
+            "or function | command: foo.bar(1)");
+}
+
+TEST(ErrorLine, LineMapsMustMatchTheScript) {
+  fs::path folder = fs::temp_directory_path() / ("maps-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "identity.lines") << "identity.lum:1\r\nidentity.lum:3\r\n";
+  std::ofstream(folder / "_identity.lines") << "_identity.lum:2\n";
+  std::string base = folder.string() + "/";
+  EXPECT_EQ(host::ReadLineMaps(base, {"identity.lines", "_identity.lines"}, 3),
+            (std::vector<std::string>{"identity.lum:1", "identity.lum:3", "_identity.lum:2"}));
+  EXPECT_TRUE(host::ReadLineMaps(base, {"identity.lines", "_identity.lines"}, 4).empty());
+  EXPECT_TRUE(host::ReadLineMaps(base, {"identity.lines", "_identity.lines"}, 2).empty());
+  fs::remove_all(folder);
+}
+
+}  // namespace

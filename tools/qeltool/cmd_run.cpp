@@ -1,0 +1,121 @@
+// qeltool run: builds a folder or a single source script into a temporary package
+// (through "qeltool build", so a folder and its package behave the same) and runs
+// the engine on it; the exit status is the engine's.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Tool.h"
+
+namespace qeltool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string SelfPath() {
+  char path[4096];
+  ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
+
+// The engine: $RAZIVORIZ, else "razivoriz" beside this tool.
+std::string EnginePath() {
+  if (const char* engine = std::getenv("RAZIVORIZ"); engine && *engine) return engine;
+  return (fs::path(SelfPath()).parent_path() / "razivoriz").string();
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  if (text.size() < suffix.size()) return false;
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    char c = text[text.size() - suffix.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+// Runs a program and waits; the exit status, or 1 when it could not run or died.
+int RunAndWait(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = ::fork();
+  if (child < 0) return 1;
+  if (child == 0) {
+    ::execv(argv[0], argv.data());
+    std::perror(argv[0]);
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return 1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 1;
+}
+
+// Removes the temporary folder when the run ends.
+struct TemporaryFolder {
+  fs::path path;
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove_all(path, ignored);
+  }
+};
+
+int Run(const std::vector<std::string>& args) {
+  if (args.empty()) return Fail("run", "missing DIR, FILE.lum or FILE.qel (see qeltool run --help)");
+  const std::string& target = args[0];
+  std::error_code error;
+  if (!fs::exists(target, error)) return Fail("run", "cannot find " + target);
+
+  TemporaryFolder temporary;
+  std::string package;
+  if (EndsWith(target, ".qel") && fs::is_regular_file(target, error)) {
+    package = target;
+  } else {
+    std::string pattern = (fs::temp_directory_path(error) / "qeltool-run-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return Fail("run", "cannot make a temporary folder");
+    temporary.path = pattern;
+    fs::path source = target;
+    std::string name;
+    if (fs::is_directory(source, error)) {
+      name = fs::weakly_canonical(source, error).filename().string();
+    } else if (EndsWith(target, ".lum")) {
+      // A single script is the main script of a package holding only it.
+      name = source.stem().string();
+      fs::path stage = temporary.path / "stage";
+      fs::create_directory(stage, error);
+      if (error || !fs::copy_file(source, stage / "identity.lum", error))
+        return Fail("run", "cannot stage " + target);
+      source = stage;
+    } else {
+      return Fail("run", target + " is neither a folder, a .lum script nor a .qel package");
+    }
+    if (name.empty()) name = "package";
+    package = (temporary.path / (name + ".qel")).string();
+    int built = RunAndWait({SelfPath(), "build", source.string(), "-o", package});
+    if (built != 0) return built;
+  }
+
+  std::vector<std::string> command = {EnginePath(), package};
+  command.insert(command.end(), args.begin() + 1, args.end());
+  if (::access(command[0].c_str(), X_OK) != 0) return Fail("run", "cannot find the engine " + command[0]);
+  return RunAndWait(command);
+}
+
+const ToolRegistration kRegistration({
+    "run",
+    "DIR|FILE.lum|FILE.qel [ARGS...]",
+    "build to a temporary package if needed and run the engine on it (ARGS follow the package)",
+    Run,
+});
+
+}  // namespace
+
+}  // namespace qeltool
