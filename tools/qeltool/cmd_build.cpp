@@ -1,0 +1,264 @@
+// qeltool build: compiles a folder's scripts and packs the folder into a package.
+// identity.lum, _identity.lum and _identity2.lum (those that exist) become
+// identity.tesk, _identity.lib and _identity2.lib, each with a line map (.map: the
+// source line of every compiled line, one number per line). The work happens in a
+// temporary copy of the folder; the folder itself is never changed, and nothing is
+// written when a script does not compile.
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Tool.h"
+#include "lang/Compiler.h"
+#include "lang/Random.h"
+#include "lang/Script.h"
+#include "package/Package.h"
+
+namespace qeltool {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kName[] = "build";
+constexpr size_t kProgressFrom = 200;  // folders with more files show progress
+
+struct BuildOptions {
+  std::string folder;
+  std::string output;
+  std::string familyId;
+  std::string packageId;
+  std::string shortNote;
+  std::string longNote;
+  bool includeSources = false;
+};
+
+// Options that take a value: the flag, the field it fills, the longest value.
+struct ValueOption {
+  const char* flag;
+  std::string BuildOptions::*field;
+  size_t maxLength;
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"-o", &BuildOptions::output, 0},
+    {"--family", &BuildOptions::familyId, package::kFamilySize},
+    {"--id", &BuildOptions::packageId, package::kPackageIdSize},
+    {"--note", &BuildOptions::shortNote, package::kShortNoteSize},
+    {"--long-note", &BuildOptions::longNote, package::kLongNoteSize},
+};
+
+// The scripts a folder may hold: source name, compiled name, line map name.
+struct ScriptFile {
+  const char* source;
+  const char* compiled;
+  const char* lineMap;
+};
+
+constexpr ScriptFile kScripts[] = {
+    {"identity.lum", "identity.tesk", "identity.map"},
+    {"_identity.lum", "_identity.lib", "_identity.map"},
+    {"_identity2.lum", "_identity2.lib", "_identity2.map"},
+};
+
+struct CompiledFile {
+  const ScriptFile* script;
+  lang::CompiledScript compiled;
+};
+
+bool Refuse(std::string& error, std::string message) {
+  error = std::move(message);
+  return false;
+}
+
+bool ParseArguments(const std::vector<std::string>& args, BuildOptions& options, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--include-sources") {
+      options.includeSources = true;
+      continue;
+    }
+    const ValueOption* option = nullptr;
+    for (const ValueOption& o : kValueOptions)
+      if (arg == o.flag) option = &o;
+    if (option) {
+      if (i + 1 >= args.size()) return Refuse(error, std::string(option->flag) + " needs a value");
+      const std::string& value = args[++i];
+      if (option->maxLength && value.size() > option->maxLength)
+        return Refuse(error, std::string(option->flag) + " takes at most " + std::to_string(option->maxLength) + " characters");
+      options.*(option->field) = value;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Refuse(error, "unknown option '" + arg + "'");
+    } else if (options.folder.empty()) {
+      options.folder = arg;
+    } else {
+      return Refuse(error, "unexpected argument '" + arg + "'");
+    }
+  }
+  if (options.folder.empty()) return Refuse(error, "no folder given (see qeltool build --help)");
+  return true;
+}
+
+bool ReadText(const fs::path& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// Compiles every script the folder holds; prints each bad line. False on any.
+bool CompileScripts(const fs::path& folder, std::vector<CompiledFile>& compiled) {
+  bool allCompiled = true;
+  for (const ScriptFile& script : kScripts) {
+    const fs::path source = folder / script.source;
+    if (!fs::is_regular_file(source)) continue;
+    std::string text;
+    if (!ReadText(source, text)) {
+      Fail(kName, "cannot read " + source.string());
+      allCompiled = false;
+      continue;
+    }
+    CompiledFile file{&script, {}};
+    std::vector<lang::CompileDiagnostic> diagnostics;
+    if (!lang::CompileSourceText(text, file.compiled, diagnostics)) {
+      for (const lang::CompileDiagnostic& d : diagnostics)
+        std::fprintf(stderr, "%s:%d: %s (code %d)\n", source.string().c_str(), d.sourceLine,
+                     lang::CompileCodeMessage(d.code), d.code);
+      allCompiled = false;
+      continue;
+    }
+    compiled.push_back(std::move(file));
+  }
+  return allCompiled;
+}
+
+void ShowProgress(const char* what, size_t done, size_t total) {
+  if (total < kProgressFrom) return;
+  if (done == total || done % 50 == 0) std::fprintf(stderr, "\rqeltool build: %s %zu/%zu", what, done, total);
+  if (done == total) std::fputc('\n', stderr);
+}
+
+// Copies the folder's files (not its sub-folders, which packages never hold) into
+// the staging folder.
+bool StageFiles(const fs::path& folder, const fs::path& staging, std::string& error) {
+  std::vector<fs::path> files;
+  std::error_code code;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
+    if (!entry.is_regular_file(code)) continue;
+    const std::string name = entry.path().filename().string();
+    if (!package::IsSafeEntryName(name)) {
+      std::fprintf(stderr, "qeltool build: warning: '%s' is left out (a package name holds no \"\\\", \"..\" or control character)\n",
+                   name.c_str());
+      continue;
+    }
+    files.push_back(entry.path());
+  }
+  if (code) return Refuse(error, "cannot list " + folder.string() + ": " + code.message());
+  for (size_t n = 0; n < files.size(); ++n) {
+    if (!fs::copy_file(files[n], staging / files[n].filename(), fs::copy_options::overwrite_existing, code))
+      return Refuse(error, "cannot copy " + files[n].string() + ": " + code.message());
+    ShowProgress("staging", n + 1, files.size());
+  }
+  return true;
+}
+
+bool WriteCompiled(const fs::path& staging, const std::vector<CompiledFile>& compiled, std::string& error) {
+  for (const CompiledFile& file : compiled) {
+    std::string text = file.compiled.text;
+    lang::ComplementBytes(text);
+    std::string lineMap;
+    for (int line : file.compiled.sourceLines) lineMap += std::to_string(line) + "\n";
+    if (!WriteText(staging / file.script->compiled, text) || !WriteText(staging / file.script->lineMap, lineMap))
+      return Refuse(error, std::string("cannot write ") + file.script->compiled + " into the staging folder");
+  }
+  return true;
+}
+
+const char* BuildCodeMessage(int code) {
+  switch (code) {
+    case package::kBuildCannotCreate: return "cannot create the output file";
+    case package::kBuildTooManyFiles: return "too many files (a package holds at most 4,999)";
+    case package::kBuildCannotRead: return "a file of the folder cannot be read";
+    case package::kBuildNameTooLong: return "a file name is too long (43 characters at most, 44 for media files)";
+    default: return "the build failed";
+  }
+}
+
+// A temporary folder removed with its contents when it goes out of scope.
+class StagingFolder {
+ public:
+  StagingFolder() {
+    const fs::path pattern = fs::temp_directory_path() / "qeltool-build-XXXXXX";
+    std::string name = pattern.string();
+    if (::mkdtemp(name.data())) path_ = name;
+  }
+  ~StagingFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+int RunBuild(const std::vector<std::string>& args) {
+  BuildOptions options;
+  std::string error;
+  if (!ParseArguments(args, options, error)) return Fail(kName, error);
+  const fs::path folder = fs::path(options.folder).lexically_normal();
+  if (!fs::is_directory(folder)) return Fail(kName, options.folder + " is not a folder");
+  if (options.output.empty()) {
+    fs::path base = folder.has_filename() ? folder : folder.parent_path();
+    options.output = base.string() + ".qel";
+  }
+
+  std::vector<CompiledFile> compiled;
+  if (!CompileScripts(folder, compiled)) return 1;
+
+  StagingFolder staging;
+  if (staging.path().empty()) return Fail(kName, "cannot make a staging folder");
+  if (!StageFiles(folder, staging.path(), error) || !WriteCompiled(staging.path(), compiled, error))
+    return Fail(kName, error);
+
+  package::PackageState state;
+  lang::Random random;
+  random.Seed(static_cast<uint64_t>(std::time(nullptr)) ^ (static_cast<uint64_t>(::getpid()) << 32));
+  package::PackageTable previous;
+  const bool rebuilding = package::ReadPackageTable(options.output, previous);
+  state.current.packageId = options.packageId.empty() ? package::MakeUniqueId(random) : options.packageId;
+  state.current.previousPackageId = rebuilding ? previous.header.packageId : "";
+  state.current.shortNote = options.shortNote;
+  state.current.longNote = options.longNote;
+  state.buildProgress = [](size_t done, size_t total) { ShowProgress("packing", done, total); };
+
+  const int code = package::BuildPackage(state, staging.path().string(), options.output, "",
+                                         options.includeSources, options.familyId);
+  if (code != package::kBuildDone)
+    return Fail(kName, std::string(BuildCodeMessage(code)) + " (code " + std::to_string(code) + ")");
+
+  package::PackageTable table;
+  package::ReadPackageTable(options.output, table);
+  std::printf("%s: package %s, %zu entries, %ju bytes\n", options.output.c_str(), table.header.packageId.c_str(),
+              table.entries.size(), static_cast<uintmax_t>(fs::file_size(options.output)));
+  return 0;
+}
+
+const ToolRegistration kRegistration(
+    {kName, "DIR [-o FILE.qel] [--family ID] [--id ID] [--note TEXT] [--long-note TEXT] [--include-sources]",
+     "compile a folder's scripts and pack the folder into a package (DIR.qel by default)", RunBuild});
+
+}  // namespace
+}  // namespace qeltool
