@@ -213,11 +213,12 @@ Result SaveEncoded(Engine& e) {
 // "encode" complements the bytes. A missing array saves as one empty element.
 Result SaveArray(Engine& e) {
   const int variable = e.variables.Find(e.record.param(2));
+  const char separator = SeparatorParam(e);
   std::string bytes;
   if (variable >= 0) {
     const std::vector<std::string>& elements = e.variables.at(variable).elements;
     for (size_t i = 0; i < elements.size(); ++i) {
-      if (i > 0) bytes.push_back(SeparatorParam(e));
+      if (i > 0) bytes.push_back(separator);
       bytes += elements[i];
     }
   }
@@ -275,7 +276,7 @@ Result FolderRemove(Engine& e) {
   const bool left = ::chdir("/") == 0;
   const bool removed = ::rmdir(target.c_str()) == 0;
   if (left && current && ::chdir(current) != 0) {
-    // The folder we came from is gone (it was inside the removed one): stay at the root.
+    // The folder that was current lay inside the removed one: the root stays current.
   }
   std::free(current);
   return FlagText(removed);
