@@ -8,6 +8,7 @@ namespace lang {
 
 void CommandTable::Add(std::string_view keyword, CommandHandler handler) {
   handlers_[std::string(keyword)] = handler;
+  ++generation_;
 }
 
 CommandHandler CommandTable::Find(std::string_view keyword) const {

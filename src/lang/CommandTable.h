@@ -19,9 +19,12 @@ class CommandTable {
   // Registers a keyword; a second registration of the same word replaces the first.
   void Add(std::string_view keyword, CommandHandler handler);
   CommandHandler Find(std::string_view keyword) const;
+  // Changes whenever a keyword is added, so cached look-ups know when to look again.
+  uint64_t generation() const { return generation_; }
 
  private:
   StringMap<CommandHandler> handlers_;
+  uint64_t generation_ = 0;
 };
 
 // One row of a command's sub-command table.

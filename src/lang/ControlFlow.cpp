@@ -207,6 +207,7 @@ Result ReturnCommand(Engine& e) {
   CallFrame& frame = e.callFrames[static_cast<size_t>(e.callDepth)];
   std::string& buffer = e.workBuffer();
   ++e.state.bufferGeneration;
+  e.state.bufferLine = -1;
   if (frame.callStart < 0 || static_cast<size_t>(frame.callEnd) >= frame.savedStatement.size() ||
       frame.callStart > frame.callEnd) {
     buffer = std::move(value);
@@ -242,15 +243,15 @@ bool PushFrame(Engine& e, std::string_view name, int callStart, int callEnd,
   if (static_cast<size_t>(e.callDepth) >= e.callFrames.size()) e.callFrames.resize(static_cast<size_t>(e.callDepth) + 1);
   CallFrame& frame = e.callFrames[static_cast<size_t>(e.callDepth)];
   frame.returnLine = e.state.currentLine;
-  frame.function.assign(name);
-  frame.savedStatement.assign(e.workBuffer());
+  SetText(frame.function, name);
+  SetText(frame.savedStatement, e.workBuffer());
   frame.callStart = callStart;
   frame.callEnd = callEnd;
   for (size_t i = 0; i < CommandRecord::kParams; ++i) {
-    if (i < argumentCount) frame.arguments[i].assign(arguments[i]);
+    if (i < argumentCount) SetText(frame.arguments[i], arguments[i]);
     else frame.arguments[i].clear();
   }
-  e.state.currentFunction.assign(name.substr(0, 127));
+  SetText(e.state.currentFunction, name.substr(0, 127));
   return true;
 }
 
@@ -275,8 +276,12 @@ void BindParameters(Engine& e, int declaration) {
 void EnterFunction(Engine& e, int declaration) {
   BindParameters(e, declaration);
   e.state.currentLine = declaration + 1;
-  if (e.state.currentLine < e.script.lineCount()) e.workBuffer().assign(Code(e, e.state.currentLine));
-  else e.workBuffer().clear();
+  if (e.state.currentLine < e.script.lineCount()) {
+    SetText(e.workBuffer(), Code(e, e.state.currentLine));
+    e.state.bufferLine = e.state.currentLine;
+  } else {
+    e.workBuffer().clear();
+  }
   ++e.state.bufferGeneration;
   e.state.rerun = true;
 }
@@ -291,6 +296,8 @@ void CallUserFunction(Engine& e, std::string_view name) {
     e.state.abandonLine = true;
     return;
   }
+  // A planned statement writes itself into the work buffer only now that it is needed.
+  if (e.callSite) e.callSite->Materialize(e.workBuffer(), e.callStart, e.callEnd);
   if (!PushFrame(e, name, e.callStart, e.callEnd, e.record.params, CommandRecord::kParams)) return;
   EnterFunction(e, declaration);
   e.state.abandonLine = true;

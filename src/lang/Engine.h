@@ -21,13 +21,24 @@
 namespace lang {
 
 // Words and parameters of the statement being run; overwritten by every
-// statement, nested ones included.
+// statement, nested ones included. Commands read the record and never write it,
+// so only the texts filled by the previous statement need emptying.
 struct CommandRecord {
   static constexpr int kWords = 6;
   static constexpr int kParams = 13;
   static constexpr size_t kWordMax = 31;
   std::array<std::string, kWords> words;
   std::array<std::string, kParams> params;
+  int filledWords = kWords;    // words[filledWords..] are empty
+  int filledParams = kParams;  // params[filledParams..] are empty
+
+  // Empties the words and parameters from the given counts on and records them.
+  void Filled(int wordCount, int paramCount) {
+    for (int w = wordCount; w < filledWords; ++w) words[static_cast<size_t>(w)].clear();
+    for (int p = paramCount; p < filledParams; ++p) params[static_cast<size_t>(p)].clear();
+    filledWords = wordCount;
+    filledParams = paramCount;
+  }
 
   // 1-based, as the commands name them.
   const std::string& word(int n) const { return words[static_cast<size_t>(n - 1)]; }
@@ -45,6 +56,7 @@ struct InterpreterState {
   bool terminating = false;      // shutdown: nothing runs any more
   std::string lastError;
   uint64_t bufferGeneration = 0; // bumped whenever control flow replaces the work buffer
+  int bufferLine = -1;           // the work buffer holds exactly this line's code (or -1)
   // Statements the engine may still run before it shuts down (a watchdog for
   // fuzzing and tests; unlimited in the engine).
   uint64_t statementsLeft = UINT64_MAX;
@@ -79,11 +91,26 @@ struct SubsystemState {
   virtual ~SubsystemState() = default;
 };
 
+// While a planned statement runs one of its nested statements, the work buffer does
+// not hold the statement as it stands; a user function call asks for it here.
+class CallSite {
+ public:
+  virtual ~CallSite() = default;
+  // Writes the statement as it stands into buffer and the call segment's position.
+  virtual void Materialize(std::string& buffer, int& callStart, int& callEnd) = 0;
+};
+
 class Engine {
  public:
   static constexpr size_t kQueueCapacity = 200;
   static constexpr size_t kLoopStackCapacity = 3000;
   static constexpr int kCallSlots = 20000;
+
+  // The texts one running handler evaluates its statements in.
+  struct RunnerBuffers {
+    std::string work;
+    std::array<std::string, 64> scratch;
+  };
 
   explicit Engine(Host* host = nullptr);
   Engine(const Engine&) = delete;
@@ -93,7 +120,11 @@ class Engine {
   void setHost(Host* host) { host_ = host ? host : &DefaultHost(); }
 
   // The statement being evaluated by the innermost running handler.
-  std::string& workBuffer() { return *workBuffer_; }
+  std::string& workBuffer() { return workBuffer_->work; }
+  // Scratch texts of the innermost running handler, for the bodies of nested segments.
+  // Slots never move, so a text of one slot stays put while others are in use.
+  static constexpr size_t kScratchSlots = 64;
+  std::string& scratch(size_t slot) { return workBuffer_->scratch[slot]; }
 
   Script script;
   VariableTable variables;
@@ -107,6 +138,7 @@ class Engine {
   int callDepth = -1;                 // index of the top frame; -1: no call
   int callStart = -1;                 // call position remembered by the evaluator
   int callEnd = -1;
+  CallSite* callSite = nullptr;       // set while a planned statement runs a nested one
   Random random;
 
   // The state of another subsystem, made on first use; T derives from SubsystemState.
@@ -121,9 +153,9 @@ class Engine {
   std::unordered_map<std::type_index, std::unique_ptr<SubsystemState>> states_;
   friend class RunnerScope;
   Host* host_;
-  std::deque<std::string> workBuffers_;  // one per nesting of running handlers
+  std::deque<RunnerBuffers> workBuffers_;  // one per nesting of running handlers
   size_t runnerDepth_ = 0;
-  std::string* workBuffer_;
+  RunnerBuffers* workBuffer_;
 };
 
 // Gives a running handler its own work buffer for as long as it runs, so a handler
@@ -137,7 +169,7 @@ class RunnerScope {
 
  private:
   Engine& engine_;
-  std::string* saved_;
+  Engine::RunnerBuffers* saved_;
 };
 
 // Registers the keywords the language core itself handles (s, ?, for, if, doevent,

@@ -30,7 +30,16 @@ size_t CountOpeners(const std::string& text) {
 
 }  // namespace
 
+size_t MaxStatementBytes() { return kMaxStatementBytes; }
+
 Result EvaluateStatement(Engine& engine, std::string& text, bool run) {
+  // Statements evaluated in place name their calls by position in the text itself.
+  struct CallSiteGuard {
+    Engine& e;
+    CallSite* saved;
+    ~CallSiteGuard() { e.callSite = saved; }
+  } guard{engine, engine.callSite};
+  engine.callSite = nullptr;
   size_t budget = kExtraReplacements;
   bool counted = false;
   size_t searchFrom = 0;
@@ -82,7 +91,18 @@ Result EvaluateStatement(Engine& engine, std::string& text, bool run) {
 }
 
 Result SplitStatement(Engine& engine, std::string_view text) {
-  CommandRecord& rec = engine.record;
+  bool closed = FillRecord(engine.record, text);
+  if (!closed) ReportScriptError(engine, kSyntaxMessage);
+  return RunStatement(engine);
+}
+
+Result SplitStatement(Engine& engine, std::string_view text, CommandHandler handler) {
+  bool closed = FillRecord(engine.record, text);
+  if (!closed) ReportScriptError(engine, kSyntaxMessage);
+  return RunStatementWith(engine, handler);
+}
+
+bool FillRecord(CommandRecord& rec, std::string_view text) {
   size_t pos = 0;
   size_t n = text.size();
 
@@ -93,13 +113,12 @@ Result SplitStatement(Engine& engine, std::string_view text) {
     while (end < n && text[end] != bytes::kWordSep && text[end] != bytes::kParamOpen) ++end;
     size_t len = end - pos;
     if (len > CommandRecord::kWordMax) len = CommandRecord::kWordMax;
-    rec.words[static_cast<size_t>(word)].assign(text.data() + pos, len);
+    SetText(rec.words[static_cast<size_t>(word)], text.substr(pos, len));
     ++word;
     pos = end;
     if (pos >= n || text[pos] == bytes::kParamOpen || word == CommandRecord::kWords) break;
     ++pos;  // past the word separator
   }
-  for (int w = word; w < CommandRecord::kWords; ++w) rec.words[static_cast<size_t>(w)].clear();
   if (pos < n && text[pos] != bytes::kParamOpen) {
     size_t open = text.find(bytes::kParamOpen, pos);  // words beyond the sixth are dropped
     pos = open == std::string_view::npos ? n : open;
@@ -111,9 +130,9 @@ Result SplitStatement(Engine& engine, std::string_view text) {
   if (pos < n) {
     ++pos;
     for (;;) {
-      size_t end = pos;
-      while (end < n && text[end] != bytes::kWordSep) ++end;
-      rec.params[static_cast<size_t>(params)].assign(text.data() + pos, end - pos);
+      const void* sep = std::memchr(text.data() + pos, bytes::kWordSep, n - pos);
+      size_t end = sep ? static_cast<size_t>(static_cast<const char*>(sep) - text.data()) : n;
+      SetText(rec.params[static_cast<size_t>(params)], text.substr(pos, end - pos));
       ++params;
       if (end >= n) {
         std::string& last = rec.params[static_cast<size_t>(params - 1)];
@@ -127,9 +146,8 @@ Result SplitStatement(Engine& engine, std::string_view text) {
       pos = end + 1;
     }
   }
-  for (int p = params; p < CommandRecord::kParams; ++p) rec.params[static_cast<size_t>(p)].clear();
-  if (!closed) ReportScriptError(engine, kSyntaxMessage);
-  return RunStatement(engine);
+  rec.Filled(word, params);
+  return closed;
 }
 
 }  // namespace lang

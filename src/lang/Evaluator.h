@@ -14,8 +14,20 @@ namespace lang {
 // clear, or nothing when the statement was abandoned.
 Result EvaluateStatement(Engine& engine, std::string& text, bool run);
 
+// Fills the command record from a statement without segments; false when the
+// parameter closer was missing (or a fourteenth parameter started).
+bool FillRecord(CommandRecord& record, std::string_view text);
+// The largest statement the evaluator builds.
+size_t MaxStatementBytes();
+
 // Fills the command record from a statement without segments and runs it.
 Result SplitStatement(Engine& engine, std::string_view text);
+// The same with the keyword's handler already known (nullptr: a user function).
+Result SplitStatement(Engine& engine, std::string_view text, CommandHandler handler);
+
+// Evaluates and runs line n of the script through its plan; the work buffer ends
+// holding the statement as it ran (or as a user function call left it).
+Result EvaluateLine(Engine& engine, int line);
 
 bool IsArithmetic(std::string_view text);
 // Integer arithmetic with + - * / and parentheses (0x8F/0x90); operands are single

@@ -171,14 +171,26 @@ int EvaluateClause(std::string_view clause) {
 
 }  // namespace
 
-bool IsArithmetic(std::string_view text) {
-  bool digit = false;
-  for (char c : text) {
-    if (IsDigit(c)) digit = true;
-    else if (c != '+' && c != '-' && c != '*' && c != '/' && c != bytes::kParamOpen && c != bytes::kParamClose)
-      return false;
+// Byte classes of arithmetic text: 2 a digit, 1 an operator or group byte, 0 anything else.
+struct ArithmeticClasses {
+  unsigned char of[256] = {};
+  constexpr ArithmeticClasses() {
+    for (int c = '0'; c <= '9'; ++c) of[c] = 2;
+    of[static_cast<unsigned char>('+')] = of[static_cast<unsigned char>('-')] = 1;
+    of[static_cast<unsigned char>('*')] = of[static_cast<unsigned char>('/')] = 1;
+    of[static_cast<unsigned char>(bytes::kParamOpen)] = of[static_cast<unsigned char>(bytes::kParamClose)] = 1;
   }
-  return digit;
+};
+constexpr ArithmeticClasses kArithmetic;
+
+bool IsArithmetic(std::string_view text) {
+  unsigned seen = 0;
+  for (char c : text) {
+    unsigned cls = kArithmetic.of[static_cast<unsigned char>(c)];
+    if (cls == 0) return false;
+    seen |= cls;
+  }
+  return (seen & 2) != 0;
 }
 
 int32_t EvaluateArithmetic(std::string_view text, int32_t fallback) {

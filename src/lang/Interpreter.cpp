@@ -26,6 +26,23 @@ bool MayQueue(const Engine& engine, std::string_view name) {
   return true;
 }
 
+// Stores a statement's result in the line's assignment target.
+void StoreResult(Engine& engine, int lineNumber, std::string&& value, std::string& target) {
+  const std::string& label = engine.script.line(lineNumber).label;
+  if (label.empty()) return;
+  LinePlan& plan = engine.script.Plan(lineNumber);
+  if (plan.plainLabel) {
+    VariableTable& vars = engine.variables;
+    int v = plan.cachedLabelVariable;
+    if (!vars.valid(v) || vars.at(v).name != label) v = plan.cachedLabelVariable = vars.FindOrCreate(label);
+    vars.at(v).elements[0] = std::move(value);
+    return;
+  }
+  target.assign(label);
+  Result name = EvaluateStatement(engine, target, false);
+  if (name) WriteVariable(engine, *name, value);
+}
+
 }  // namespace
 
 int FireEvent(Engine& engine, std::string_view name, bool runNow, int window, bool appendWindowName) {
@@ -114,32 +131,32 @@ void RunHandler(Engine& engine) {
       engine.host().RequestTerminate(engine);
       return;
     }
-    const ScriptLine& line = engine.script.line(st.currentLine);
-    buffer.assign(line.code);
-    Result result;
-    do {
+    st.rerun = false;
+    Result result = EvaluateLine(engine, st.currentLine);
+    st.abandonLine = false;
+    while (st.rerun && !st.terminating) {
       st.rerun = false;
-      result = EvaluateStatement(engine, buffer, true);
+      // A function body's first line is planned like any line; a calling statement
+      // with its return value in place is evaluated as it stands.
+      int line = st.bufferLine;
+      st.bufferLine = -1;
+      result = line >= 0 ? EvaluateLine(engine, line) : EvaluateStatement(engine, buffer, true);
       st.abandonLine = false;
-    } while (st.rerun && !st.terminating);
+    }
     if (st.terminating) return;
 
-    if (st.currentLine >= 0 && result) {
-      const std::string& label = engine.script.line(st.currentLine).label;
-      if (!label.empty()) {
-        target.assign(label);
-        Result name = EvaluateStatement(engine, target, false);
-        if (name) WriteVariable(engine, *name, *result);
-      }
-    }
+    if (st.currentLine >= 0 && result) StoreResult(engine, st.currentLine, std::move(*result), target);
     if (st.currentLine == -1 || st.stopAfterLine) return;
     if (++st.currentLine > engine.script.lineCount()) ReportScriptError(engine, kEndOfCodeMessage);
   }
 }
 
 Result RunStatement(Engine& engine) {
+  return RunStatementWith(engine, engine.commands.Find(engine.record.word(1)));
+}
+
+Result RunStatementWith(Engine& engine, CommandHandler handler) {
   if (engine.state.terminating) return std::nullopt;
-  CommandHandler handler = engine.commands.Find(engine.record.word(1));
   if (handler) return handler(engine);
   return UserFunctionFallback(engine);
 }

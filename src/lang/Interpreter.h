@@ -25,6 +25,8 @@ void RunHandler(Engine& engine);
 
 // Dispatches the command record on word 1.
 Result RunStatement(Engine& engine);
+// Runs the command record with a handler already looked up (nullptr: a user function).
+Result RunStatementWith(Engine& engine, CommandHandler handler);
 
 // Builds the error text, stores it as the last error and raises "error".
 void ReportScriptError(Engine& engine, std::string_view message);

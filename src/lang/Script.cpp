@@ -25,6 +25,7 @@ void ComplementBytes(std::string& text) {
 
 void Script::Clear() {
   lines_.clear();
+  plans_.clear();
   events_.clear();
   functions_.clear();
   declaredEvents_.clear();
@@ -63,6 +64,7 @@ bool Script::Load(std::string_view text, std::string* error) {
     Clear();
     return false;
   }
+  plans_.resize(lines_.size());
   return true;
 }
 

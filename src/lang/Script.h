@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lang/LinePlan.h"
 #include "lang/StringMap.h"
 
 namespace lang {
@@ -45,10 +46,18 @@ class Script {
   // The first declaration line of an exact function name, or -1.
   int FunctionLine(std::string_view name) const;
 
+  // The evaluation plan of line n, built on first use.
+  LinePlan& Plan(int n) const {
+    LinePlan& plan = plans_[static_cast<size_t>(n)];
+    if (!plan.built) BuildLinePlan(plan, lines_[static_cast<size_t>(n)].code, lines_[static_cast<size_t>(n)].label);
+    return plan;
+  }
+
  private:
   void IndexLine(std::string_view line, int number);
 
   std::vector<ScriptLine> lines_;
+  mutable std::vector<LinePlan> plans_;
   std::vector<IndexEntry> events_;
   std::vector<IndexEntry> functions_;
   std::string declaredEvents_;

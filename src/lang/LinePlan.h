@@ -1,0 +1,73 @@
+// The plan of a compiled line: where its nested segments are, and what could be
+// worked out once about the parts that hold no segments of their own (their split
+// into the command record, their keyword's handler, a plain variable's index).
+// Invariant: segments[0] is the whole line (no opener); every other segment lies
+// inside its parent, children are listed in the order of their closers, which is
+// the order the evaluator replaces them in.
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "lang/CommandTable.h"
+
+namespace lang {
+
+struct TextRange {
+  uint32_t begin = 0;
+  uint32_t length = 0;
+};
+
+// A statement without segments, split once.
+struct StaticSplit {
+  TextRange words[6];
+  TextRange params[13];
+  uint8_t wordCount = 0;
+  uint8_t paramCount = 0;
+  bool closed = false;  // the last parameter ended with the parameter closer
+};
+
+struct PlanSegment {
+  enum Kind : uint8_t {
+    kBuilt,          // has segments of its own: its body is built when it runs
+    kCondition,      // static body after the condition marker
+    kPlainVariable,  // static "&name": element 0 of one variable
+    kVariable,       // static other variable reference
+    kStatement,      // static nested statement
+  };
+  uint32_t open = 0;   // position of the opener (unused for the whole line)
+  uint32_t close = 0;  // position of the closer (the code length for the whole line)
+  uint32_t bodyBegin = 0;
+  uint32_t firstChild = 0;  // index into LinePlan::children
+  uint32_t childCount = 0;
+  Kind kind = kBuilt;
+  int cachedVariable = -1;      // kPlainVariable: last index found for the name
+  uint32_t splitIndex = 0;      // kStatement (and a static whole line): into LinePlan::splits
+  // The keyword's handler when the words part holds no segment (checked against
+  // the command table's generation).
+  bool staticKeyword = false;
+  CommandHandler handler = nullptr;
+  uint64_t handlerGeneration = UINT64_MAX;
+};
+
+struct LinePlan {
+  bool built = false;
+  bool usable = false;  // false: unbalanced or too deep; the line is evaluated in place
+  std::vector<PlanSegment> segments;
+  std::vector<uint32_t> children;
+  std::vector<StaticSplit> splits;
+  // The assignment target when it is a plain name (no index, no dynamic name).
+  bool plainLabel = false;
+  int cachedLabelVariable = -1;
+};
+
+// Deepest nesting a plan follows; deeper lines are evaluated in place. The
+// evaluator uses scratch slots up to kMaxPlanDepth + 1 (see Engine::scratch).
+inline constexpr int kMaxPlanDepth = 48;
+
+void BuildLinePlan(LinePlan& plan, std::string_view code, std::string_view label);
+
+// Splits a statement without segments into word and parameter ranges.
+void SplitRanges(std::string_view text, uint32_t offset, StaticSplit& split);
+
+}  // namespace lang
