@@ -44,16 +44,19 @@ void QtHost::ScriptErrorReported(lang::Engine& engine, const lang::ScriptErrorIn
   std::fflush(stderr);
 }
 
-std::vector<std::string> ReadLineMaps(const std::string& folder, const std::vector<std::string>& files,
+std::vector<std::string> ReadLineMaps(const std::string& folder, const std::vector<std::string>& parts,
                                       int scriptLines) {
   std::vector<std::string> map;
-  for (const std::string& file : files) {
-    std::ifstream in(folder + file);
-    std::string location;
-    while (in && std::getline(in, location)) {
-      if (!location.empty() && location.back() == '\r') location.pop_back();
+  for (const std::string& part : parts) {
+    std::ifstream in(folder + part + ".map");
+    if (!in) return {};
+    std::string number;
+    while (std::getline(in, number)) {
+      if (!number.empty() && number.back() == '\r') number.pop_back();
+      if (number.empty()) continue;
+      if (number.find_first_not_of("0123456789") != std::string::npos) return {};
       if (map.size() >= static_cast<size_t>(scriptLines)) return {};
-      map.push_back(location);
+      map.push_back(part + ".lum:" + number);
     }
   }
   if (map.size() != static_cast<size_t>(scriptLines)) return {};

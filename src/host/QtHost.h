@@ -34,11 +34,12 @@ class QtHost : public lang::Host {
 std::string ErrorReportLine(const lang::ScriptErrorInfo& info, const std::vector<std::string>& lineMap,
                             bool silent);
 
-// Reads the line maps of the merged script from the working folder: identity.lines,
-// then _identity.lines and _identity2.lines for the libraries that were merged. Each
-// file holds one "file:line" text per compiled line. Missing files give no entries;
-// a map that does not match the script's lines is dropped.
-std::vector<std::string> ReadLineMaps(const std::string& folder, const std::vector<std::string>& files,
+// Reads the line maps of the merged script from the working folder: for each part
+// ("identity", then the libraries "_identity" and "_identity2" that were merged) the
+// file PART.map that "qeltool build" stores, holding the source line number of
+// every compiled line. The result names "PART.lum:LINE" per compiled line. A
+// missing map, or maps that do not match the script's lines, give no map at all.
+std::vector<std::string> ReadLineMaps(const std::string& folder, const std::vector<std::string>& parts,
                                       int scriptLines);
 
 }  // namespace host

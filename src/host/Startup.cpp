@@ -141,9 +141,7 @@ int RunEngine(int argc, char** argv) {
   std::vector<std::string> parts;
   std::string loadError;
   if (LoadMainScript(engine, host.workingFolder, parts, loadError)) {
-    std::vector<std::string> mapFiles;
-    for (const std::string& part : parts) mapFiles.push_back(part + ".lines");
-    qtHost.lineMap = ReadLineMaps(host.workingFolder, mapFiles, engine.script.lineCount());
+    qtHost.lineMap = ReadLineMaps(host.workingFolder, parts, engine.script.lineCount());
 
     // 13-14: the clocks of the time command, then the two start-up events.
     host.startCounter = platform::PerformanceCounter();

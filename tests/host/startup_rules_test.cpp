@@ -66,13 +66,16 @@ TEST(ErrorLine, NamesEventLineSourceAndStatement) {
 TEST(ErrorLine, LineMapsMustMatchTheScript) {
   fs::path folder = fs::temp_directory_path() / ("maps-" + std::to_string(::getpid()));
   fs::create_directories(folder);
-  std::ofstream(folder / "identity.lines") << "identity.lum:1\r\nidentity.lum:3\r\n";
-  std::ofstream(folder / "_identity.lines") << "_identity.lum:2\n";
+  std::ofstream(folder / "identity.map") << "1\r\n3\r\n";
+  std::ofstream(folder / "_identity.map") << "2\n";
   std::string base = folder.string() + "/";
-  EXPECT_EQ(host::ReadLineMaps(base, {"identity.lines", "_identity.lines"}, 3),
+  EXPECT_EQ(host::ReadLineMaps(base, {"identity", "_identity"}, 3),
             (std::vector<std::string>{"identity.lum:1", "identity.lum:3", "_identity.lum:2"}));
-  EXPECT_TRUE(host::ReadLineMaps(base, {"identity.lines", "_identity.lines"}, 4).empty());
-  EXPECT_TRUE(host::ReadLineMaps(base, {"identity.lines", "_identity.lines"}, 2).empty());
+  EXPECT_TRUE(host::ReadLineMaps(base, {"identity", "_identity"}, 4).empty());
+  EXPECT_TRUE(host::ReadLineMaps(base, {"identity", "_identity"}, 2).empty());
+  EXPECT_TRUE(host::ReadLineMaps(base, {"identity", "_identity2"}, 2).empty());  // a map is missing
+  std::ofstream(folder / "_identity.map") << "x\n";
+  EXPECT_TRUE(host::ReadLineMaps(base, {"identity", "_identity"}, 3).empty());
   fs::remove_all(folder);
 }
 

@@ -1,6 +1,7 @@
 // qeltool run: builds a folder or a single source script into a temporary package
 // (through "qeltool build", so a folder and its package behave the same) and runs
 // the engine on it; the exit status is the engine's.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,13 +42,18 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 }
 
 // Runs a program and waits; the exit status, or 1 when it could not run or died.
-int RunAndWait(const std::vector<std::string>& command) {
+// With quiet set its standard output is discarded (its errors still show).
+int RunAndWait(const std::vector<std::string>& command, bool quiet = false) {
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   pid_t child = ::fork();
   if (child < 0) return 1;
   if (child == 0) {
+    if (quiet) {
+      int null = ::open("/dev/null", O_WRONLY);
+      if (null >= 0) ::dup2(null, STDOUT_FILENO);
+    }
     ::execv(argv[0], argv.data());
     std::perror(argv[0]);
     ::_exit(127);
@@ -99,7 +105,9 @@ int Run(const std::vector<std::string>& args) {
     }
     if (name.empty()) name = "package";
     package = (temporary.path / (name + ".qel")).string();
-    int built = RunAndWait({SelfPath(), "build", source.string(), "-o", package});
+    // The build's report would mix with what the engine prints: standard output is
+    // the engine's alone.
+    int built = RunAndWait({SelfPath(), "build", source.string(), "-o", package}, true);
     if (built != 0) return built;
   }
 
