@@ -199,10 +199,7 @@ Result ReturnCommand(Engine& e) {
     return std::nullopt;
   }
   std::string value;
-  if (isReturn) {
-    const std::string& p1 = e.record.param(1);
-    value = IsArithmetic(p1) ? IntegerText(EvaluateArithmetic(p1, 0)) : p1;
-  }
+  if (isReturn) value = ValueText(e.record.param(1));
   if (static_cast<size_t>(e.callDepth) >= e.callFrames.size()) e.callFrames.resize(static_cast<size_t>(e.callDepth) + 1);
   CallFrame& frame = e.callFrames[static_cast<size_t>(e.callDepth)];
   std::string& buffer = e.workBuffer();
@@ -255,21 +252,44 @@ bool PushFrame(Engine& e, std::string_view name, int callStart, int callEnd,
   return true;
 }
 
-// Binds the declared parameter names of the declaration line to the frame's arguments.
-void BindParameters(Engine& e, int declaration) {
-  std::string_view code = Code(e, declaration);
+void ParseParameters(LinePlan& plan, std::string_view code) {
+  plan.parametersParsed = true;
   size_t open = code.find(bytes::kParamOpen);
   if (open == std::string_view::npos) return;
-  const CallFrame& frame = e.callFrames[static_cast<size_t>(e.callDepth)];
   size_t pos = open + 1;
-  for (size_t k = 0; pos < code.size(); ++k) {
+  while (pos < code.size()) {
     size_t end = pos;
     while (end < code.size() && code[end] != bytes::kWordSep && code[end] != bytes::kParamClose) ++end;
     std::string_view name = code.substr(pos, end - pos);
     if (name.size() > kMaxParameterName) name = name.substr(0, kMaxParameterName);
-    if (!name.empty()) WriteVariable(e, name, k < CommandRecord::kParams ? std::string_view(frame.arguments[k]) : "");
+    DeclaredParameter parameter;
+    parameter.name = {static_cast<uint32_t>(pos), static_cast<uint32_t>(name.size())};
+    parameter.plain = !name.empty() && name[0] != '_' && name.find('[') == std::string_view::npos;
+    plan.parameters.push_back(parameter);
     if (end >= code.size() || code[end] == bytes::kParamClose) break;
     pos = end + 1;
+  }
+}
+
+// Binds the declared parameter names of the declaration line to the frame's arguments.
+void BindParameters(Engine& e, int declaration) {
+  std::string_view code = Code(e, declaration);
+  LinePlan& plan = e.script.Plan(declaration);
+  if (!plan.parametersParsed) ParseParameters(plan, code);
+  const CallFrame& frame = e.callFrames[static_cast<size_t>(e.callDepth)];
+  VariableTable& vars = e.variables;
+  for (size_t k = 0; k < plan.parameters.size(); ++k) {
+    DeclaredParameter& parameter = plan.parameters[k];
+    std::string_view name = code.substr(parameter.name.begin, parameter.name.length);
+    if (name.empty()) continue;
+    std::string_view value = k < CommandRecord::kParams ? std::string_view(frame.arguments[k]) : "";
+    if (!parameter.plain) {
+      WriteVariable(e, name, value);
+      continue;
+    }
+    int v = parameter.cachedVariable;
+    if (!vars.valid(v) || vars.at(v).name != name) v = parameter.cachedVariable = vars.FindOrCreate(name);
+    SetText(vars.at(v).elements[0], value);
   }
 }
 
@@ -298,7 +318,8 @@ void CallUserFunction(Engine& e, std::string_view name) {
   }
   // A planned statement writes itself into the work buffer only now that it is needed.
   if (e.callSite) e.callSite->Materialize(e.workBuffer(), e.callStart, e.callEnd);
-  if (!PushFrame(e, name, e.callStart, e.callEnd, e.record.params, CommandRecord::kParams)) return;
+  if (!PushFrame(e, name, e.callStart, e.callEnd, e.record.params, static_cast<size_t>(e.record.filledParams)))
+    return;
   EnterFunction(e, declaration);
   e.state.abandonLine = true;
 }

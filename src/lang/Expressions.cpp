@@ -19,6 +19,8 @@ constexpr size_t kMaxClauses = 24;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Operands with the operator that follows each; small expressions stay on the stack.
+unsigned OperatorBit(char op);
+
 class OperandList {
  public:
   void Push(float value, char op) {
@@ -33,11 +35,16 @@ class OperandList {
     ++size_;
   }
 
+  unsigned ops = 0;  // the operators pushed (bits of OperatorBit)
+
   float Reduce() {
     float* v = size_ > kInline ? spill_.data() : values_;
     char* o = size_ > kInline ? spillOps_.data() : ops_;
     size_t n = size_;
-    for (char pass : {'*', '/', '-', '+'}) {
+    static constexpr char kPasses[] = {'*', '/', '-', '+'};
+    for (unsigned k = 0; k < 4; ++k) {
+      if (!(ops & (1u << k))) continue;
+      char pass = kPasses[k];
       size_t w = 0;
       for (size_t i = 1; i < n; ++i) {
         if (o[w] == pass) {
@@ -88,40 +95,69 @@ size_t MatchingClose(std::string_view text, size_t open) {
   return std::string_view::npos;
 }
 
+// Which operators occur, so the reduction skips passes with nothing to do.
+unsigned OperatorBit(char op) {
+  switch (op) {
+    case '*': return 1;
+    case '/': return 2;
+    case '-': return 4;
+    default: return 8;
+  }
+}
+
 float EvaluateGroup(std::string_view text, int32_t fallback, int depth, bool& failed) {
   OperandList list;
   uint32_t number = 0;
   float sign = 1.0f;
-  int digits = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (IsDigit(c)) {
-      number = number * 10u + static_cast<uint32_t>(c - '0');
-      ++digits;
-    } else if (c == ' ') {
+  bool digits = false;
+  const char* p = text.data();
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    char c = p[i];
+    unsigned digit = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
+    if (digit < 10) {
+      number = number * 10u + digit;
+      digits = true;
       continue;
-    } else if (c == '-' && digits == 0) {
-      sign = -1.0f;
-    } else if (c == '+' || c == '-' || c == '*' || c == '/') {
-      list.Push(static_cast<float>(static_cast<int32_t>(number)) * sign, c);
-      number = 0;
-      sign = 1.0f;
-      digits = 0;
-    } else if (c == bytes::kParamOpen) {
-      size_t close = MatchingClose(text, i);
-      if (close == std::string_view::npos) break;  // an unclosed group is ignored
-      if (depth >= kMaxGroupDepth) {
+    }
+    switch (c) {
+      case ' ':
+        continue;
+      case '-':
+        if (!digits) {
+          sign = -1.0f;  // unary minus (a second one keeps -1)
+          continue;
+        }
+        [[fallthrough]];
+      case '+':
+      case '*':
+      case '/':
+        list.Push(static_cast<float>(static_cast<int32_t>(number)) * sign, c);
+        list.ops |= OperatorBit(c);
+        number = 0;
+        sign = 1.0f;
+        digits = false;
+        continue;
+      case bytes::kParamOpen: {
+        size_t close = MatchingClose(text, i);
+        if (close == std::string_view::npos) {
+          i = n;  // an unclosed group is ignored
+          continue;
+        }
+        if (depth >= kMaxGroupDepth) {
+          failed = true;
+          return 0.0f;
+        }
+        float inner = EvaluateGroup(text.substr(i + 1, close - i - 1), fallback, depth + 1, failed);
+        if (failed) return 0.0f;
+        number = static_cast<uint32_t>(Truncate(inner));
+        digits = true;
+        i = close;
+        continue;
+      }
+      default:
         failed = true;
         return 0.0f;
-      }
-      float inner = EvaluateGroup(text.substr(i + 1, close - i - 1), fallback, depth + 1, failed);
-      if (failed) return 0.0f;
-      number = static_cast<uint32_t>(Truncate(inner));
-      ++digits;
-      i = close;
-    } else {
-      failed = true;
-      return 0.0f;
     }
   }
   list.Push(static_cast<float>(static_cast<int32_t>(number)) * sign, '\0');

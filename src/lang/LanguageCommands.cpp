@@ -12,9 +12,7 @@ namespace {
 
 // "s": the compiled form of every assignment.
 Result ValueCommand(Engine& e) {
-  const std::string& p1 = e.record.param(1);
-  if (IsArithmetic(p1)) return IntegerText(EvaluateArithmetic(p1, 0));
-  return p1;
+  return ValueText(e.record.param(1));
 }
 
 // "?": the inline choice ?(condition, a, b).

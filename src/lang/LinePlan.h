@@ -50,6 +50,13 @@ struct PlanSegment {
   uint64_t handlerGeneration = UINT64_MAX;
 };
 
+// A parameter name of a function declaration line.
+struct DeclaredParameter {
+  TextRange name;     // at most 60 characters of it
+  bool plain = false; // no index, no dynamic name: element 0 of one variable
+  int cachedVariable = -1;
+};
+
 struct LinePlan {
   bool built = false;
   bool usable = false;  // false: unbalanced or too deep; the line is evaluated in place
@@ -59,6 +66,10 @@ struct LinePlan {
   // The assignment target when it is a plain name (no index, no dynamic name).
   bool plainLabel = false;
   int cachedLabelVariable = -1;
+  // For a function declaration: its parameter names (empty ones included, they
+  // keep their argument's position), parsed on the first call.
+  bool parametersParsed = false;
+  std::vector<DeclaredParameter> parameters;
 };
 
 // Deepest nesting a plan follows; deeper lines are evaluated in place. The
