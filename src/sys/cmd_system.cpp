@@ -3,13 +3,13 @@
 // user names, message boxes and the process settings whose words begin with "_".
 #include <QApplication>
 #include <QScreen>
-#include <cstdlib>
 
 #include "host/EngineUtilities.h"
 #include "host/HostState.h"
 #include "host/WindowTable.h"
 #include "lang/CommandTable.h"
 #include "lang/Evaluator.h"
+#include "package/PackageFormat.h"
 #include "platform/SystemInfo.h"
 #include "sys/Shell.h"
 #include "sys/SysCommands.h"
@@ -124,14 +124,9 @@ Result ObjectVersion(Engine& e) {
   return Nothing();
 }
 
-// Two digits, four capitals, four digits, four capitals, two digits.
-Result UniqueId(Engine& e) {
-  static constexpr char kPattern[] = "DDLLLLDDDDLLLLDD";
-  std::string id;
-  for (const char* kind = kPattern; *kind; ++kind)
-    id += *kind == 'D' ? static_cast<char>('0' + std::rand() % 10) : static_cast<char>('A' + std::rand() % 26);
-  return id;
-}
+// Two digits, four capitals, four digits, four capitals, two digits, from the
+// engine's generator (the one working folder names use).
+Result UniqueId(Engine& e) { return package::MakeUniqueId(e.random); }
 
 Result Message(Engine& e) {
   std::string text = P(e, 1);
