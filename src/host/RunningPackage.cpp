@@ -10,7 +10,10 @@ namespace host {
 bool OpenRunningPackage(lang::Engine& engine) {
   HostState& host = State(engine);
   package::PackageState& packages = package::State(engine);
+  // A package without a family (or an identifier) would register under the engine's
+  // own name a second time and make every engine count twice: such a name is skipped.
   packages.registerInstance = [&host](const std::string& name) {
+    if (name == kSemaphoreName) return;
     if (auto registration = platform::InstanceRegistry().Register(name))
       host.registrations.push_back(std::move(registration));
   };

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -62,6 +63,10 @@ std::string UniqueSuffix() {
 InstanceRegistration::~InstanceRegistration() {
   ::unlink(path_.c_str());
   ::close(fd_);
+  // The name's folder goes with its last registration (rmdir refuses a folder that
+  // still holds one; a registration made meanwhile makes the folder again).
+  size_t slash = path_.find_last_of('/');
+  if (slash != std::string::npos) ::rmdir(path_.substr(0, slash).c_str());
 }
 
 InstanceRegistry::InstanceRegistry(std::string root) : root_(std::move(root)) {
@@ -80,10 +85,16 @@ std::unique_ptr<InstanceRegistration> InstanceRegistry::Register(std::string_vie
   std::string folder = FolderOf(name);
   if (folder.empty()) return nullptr;
   if (!MakePrivateFolder(root_.substr(0, root_.size() - 1))) return nullptr;
-  if (!MakePrivateFolder(folder.substr(0, folder.size() - 1))) return nullptr;
   std::string suffix = UniqueSuffix();
   std::string pending = folder + "new-" + suffix;
-  int fd = ::open(pending.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = -1;
+  // The folder may vanish between its making and the file's creation when the last
+  // registration of another process ends just then: make it again and retry.
+  for (int attempt = 0; attempt < 5 && fd < 0; ++attempt) {
+    if (!MakePrivateFolder(folder.substr(0, folder.size() - 1))) return nullptr;
+    fd = ::open(pending.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno != ENOENT) return nullptr;
+  }
   if (fd < 0) return nullptr;
   std::string live = folder + kLivePrefix + suffix;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(pending.c_str(), live.c_str()) != 0) {

@@ -50,7 +50,7 @@ class EngineProcessTest : public ::testing::Test {
   }
 
   // Builds a package holding one compiled script.
-  std::string Package(const std::string& name, const std::string& source) {
+  std::string Package(const std::string& name, const std::string& source, const std::string& family = "FAMILY") {
     lang::CompiledScript compiled;
     std::vector<lang::CompileDiagnostic> diagnostics;
     EXPECT_TRUE(lang::CompileSourceText(source, compiled, diagnostics));
@@ -63,7 +63,7 @@ class EngineProcessTest : public ::testing::Test {
     lang::Random random;
     state.current.packageId = package::MakeUniqueId(random);
     std::string output = (folder / (name + ".qel")).string();
-    EXPECT_EQ(package::BuildPackage(state, stage.string(), output, "", false, "FAMILY"), package::kBuildDone);
+    EXPECT_EQ(package::BuildPackage(state, stage.string(), output, "", false, family), package::kBuildDone);
     return output;
   }
 
@@ -98,6 +98,15 @@ TEST_F(EngineProcessTest, RunsAPackageAndRemovesItsWorkingFolder) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.output, "init\nrun\nsecond\n");
   EXPECT_EQ(WorkingFolders(), 0);
+}
+
+// Every engine counts once, also one running a package without a family.
+TEST_F(EngineProcessTest, EngineCountsItselfOnce) {
+  const std::string script =
+      "event.load\nsystem.message(system.razivoriz.countinstances())\nsystem.message(app.countinstances())\n"
+      "system.message(app.countinstances(app.familyid()))\napp.close()\nevent.end\n";
+  EXPECT_EQ(Run({Package("family", script)}).output, "1\n1\n1\n");
+  EXPECT_EQ(Run({Package("nofamily", script, "")}).output, "1\n1\n1\n");
 }
 
 TEST_F(EngineProcessTest, CloseWithKeepLeavesTheWorkingFolder) {

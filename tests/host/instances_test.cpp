@@ -37,6 +37,12 @@ TEST_F(InstancesTest, CountsRegistrationsPerName) {
   EXPECT_EQ(registry.Count("sem_dedozevedfamily"), 0);  // names keep their case
   second.reset();
   EXPECT_EQ(registry.Count("sem_dedozeved"), 1);
+  // The folder of a name goes with its last registration.
+  other.reset();
+  EXPECT_FALSE(fs::exists(registry.FolderOf("sem_dedozevedFAMILY")));
+  EXPECT_EQ(registry.Count("sem_dedozevedFAMILY"), 0);
+  auto again = registry.Register("sem_dedozevedFAMILY");
+  EXPECT_EQ(registry.Count("sem_dedozevedFAMILY"), 1);
 }
 
 // A process that registered and was killed (never unregistering) is not counted,
