@@ -205,7 +205,10 @@ bool CompileSourceText(std::string_view source, CompiledScript& out,
     size_t end = source.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = source.size();
     ++lineNumber;
-    const int code = CompileText(source.substr(pos, end - pos), compiled);
+    // Authors indent with tabs as well as blanks; indentation is no part of a statement.
+    std::string_view text = source.substr(pos, end - pos);
+    while (!text.empty() && (text.front() == '\t' || text.front() == ' ')) text.remove_prefix(1);
+    const int code = CompileText(text, compiled);
     if (code != kCompiled) {
       diagnostics.push_back({lineNumber, code});
     } else if (!compiled.empty()) {

@@ -36,6 +36,15 @@ bool IsNameByte(char c) {
          c == '&';
 }
 
+bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
+
+// True when some open reference is inside its index brackets.
+bool HasOpenIndex(const std::vector<int>& open) {
+  for (int depth : open)
+    if (depth > 0) return true;
+  return false;
+}
+
 bool IsOpener(char c) { return c == bytes::kParamOpen || c == bytes::kSegOpen; }
 bool IsCloser(char c) { return c == bytes::kParamClose || c == bytes::kSegClose; }
 
@@ -184,11 +193,12 @@ std::string ReplaceConstants(std::string_view line) {
       continue;
     }
     bool replaced = false;
-    if (i > 0 && IsLower(c) && !IsLetterOrDigit(line[i - 1])) {
+    // "_" counts as part of a word too: null_count and is_true are names, not constants.
+    if (i > 0 && IsLower(c) && !IsLetterOrDigit(line[i - 1]) && line[i - 1] != '_') {
       for (const Constant& constant : kConstants) {
         const size_t end = i + constant.word.size();
         if (line.compare(i, constant.word.size(), constant.word) != 0) continue;
-        if (end < line.size() && IsLetterOrDigit(line[end])) continue;
+        if (end < line.size() && (IsLetterOrDigit(line[end]) || line[end] == '_')) continue;
         out += constant.value;
         i = end - 1;
         replaced = true;
@@ -293,6 +303,12 @@ std::string MarkVariables(std::string_view piece) {
       openReference();
       ++i;
     } else if (IsNameByte(c)) {
+      out += c;
+      ++i;
+    } else if (IsOperator(c) && HasOpenIndex(open)) {
+      // Arithmetic inside an index (&a[&i+1]): close the references nested in the
+      // index and go on with the index text.
+      while (open.back() == 0) closeReference();
       out += c;
       ++i;
     } else {

@@ -97,9 +97,10 @@ TEST(CompilerLines, Constants) {
       {"&a = istrue", "&a=s[8F]istrue[90]"},
       {"&a = true2", "&a=s[8F]true2[90]"},
       {"true.x()", "true[8E]x[8F][90]"},
-      // "_" does not protect a name: these are replaced too
-      {"&x = &is_true", "&x=s[8F][0E]&is_1[0F][90]"},
-      {"&x = &null_count", "&x=s[8F][0E]&_count[0F][90]"},
+      // "_" belongs to a name: these are not constants
+      {"&x = &is_true", "&x=s[8F][0E]&is_true[0F][90]"},
+      {"&x = &null_count", "&x=s[8F][0E]&null_count[0F][90]"},
+      {"&x = &_true", "&x=s[8F][0E]&_true[0F][90]"},
   };
   for (const CompileCase& c : cases) ExpectCompiles(c);
 }
@@ -114,8 +115,10 @@ TEST(CompilerLines, Variables) {
       {"&x = &a&b", "&x=s[8F][0E]&a[0F][0E]&b[0F][90]"},
       {"&x = &a[&b[&c]]", "&x=s[8F][0E]&a[[0E]&b[[0E]&c[0F]][0F]][0F][90]"},
       {"&x = &a[&i&j]", "&x=s[8F][0E]&a[[0E]&i[0F][0E]&j[0F]][0F][90]"},
-      // a reference ends at any byte that is not a name byte, even inside brackets
-      {"&x = &a[&i+1]", "&x=s[8F][0E]&a[[0E]&i[0F][0F]+1][90]"},
+      // arithmetic inside an index stays in the index; outside, an operator ends the name
+      {"&x = &a[&i+1]", "&x=s[8F][0E]&a[[0E]&i[0F]+1][0F][90]"},
+      {"&x = &a[2*&i-&j]", "&x=s[8F][0E]&a[2*[0E]&i[0F]-[0E]&j[0F]][0F][90]"},
+      {"&x = &a[1]+&i", "&x=s[8F][0E]&a[1][0F]+[0E]&i[0F][90]"},
       {"&x = a & b", "&x=s[8F]a[0E]&b[0F][90]"},
       // targets: the final "]" stays outside the last reference
       {"&a[&i] = 5", "&a[[0E]&i[0F]]=s[8F]5[90]"},
@@ -270,6 +273,14 @@ TEST(CompilerTexts, CompilesLinesAndNumbersThem) {
   EXPECT_EQ(Shown(script.text),
             "event[8E]load[8F][90][0D][0A]x[8E]show[8F][90][0D][0A]event[8E]end[8F][90]");
   EXPECT_EQ(script.sourceLines, (std::vector<int>{1, 4, 6}));
+}
+
+TEST(CompilerTexts, IndentationWithTabsIsNoPartOfAStatement) {
+  CompiledScript script;
+  std::vector<CompileDiagnostic> diagnostics;
+  ASSERT_TRUE(CompileSourceText("event.load\n\tx.show()\n \t &a = 1\nevent.end", script, diagnostics));
+  EXPECT_EQ(Shown(script.text),
+            "event[8E]load[8F][90][0D][0A]x[8E]show[8F][90][0D][0A]&a=s[8F]1[90][0D][0A]event[8E]end[8F][90]");
 }
 
 TEST(CompilerTexts, ReportsEveryBadLine) {
