@@ -3,6 +3,7 @@
 #include "Commands.h"
 
 #include "lang/ValueCommands.h"
+#include "package/QelCommand.h"
 #include "package/DiskCommand.h"
 
 namespace raz {
@@ -12,6 +13,7 @@ void RegisterAllCommands(lang::Engine& engine) {
   lang::RegisterNumCommand(engine.commands);
   lang::RegisterStrCommand(engine.commands);
   package::RegisterDiskCommand(engine.commands);
+  package::RegisterQelCommand(engine.commands);
 }
 
 }  // namespace raz

@@ -27,6 +27,7 @@ bool OpenRunningPackage(lang::Engine& engine) {
   package::OpenPackage(engine, host.packagePath, request);
   if (packages.workingFolder.empty()) return false;
   host.workingFolder = packages.workingFolder;
+  packages.runningPackagePath = host.packagePath;
   host.packageId = packages.current.packageId;
   host.familyId = packages.runningFamilyId;
   return true;

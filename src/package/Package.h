@@ -19,6 +19,7 @@ struct PackageState : lang::SubsystemState {
   PackageHeader current;        // the current header fields
   std::string runningFamilyId;  // copied when the running package registers
   std::string workingFolder;    // ends with "/"; empty until one is made
+  std::string runningPackagePath;  // the package the engine runs (set by the host)
   std::string tempRoot;         // ends with "/"; empty: DefaultTempRoot()
 
   // Registers this process under a name ("sem_dedozeved" + identifier); set by the

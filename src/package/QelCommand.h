@@ -1,0 +1,9 @@
+// Registration of the "qel" command: packages and compiling from scripts.
+#pragma once
+#include "lang/CommandTable.h"
+
+namespace package {
+
+void RegisterQelCommand(lang::CommandTable& table);
+
+}  // namespace package
