@@ -5,6 +5,9 @@
 #include <QPoint>
 #include <QTimer>
 #include <QWidget>
+
+class QPlainTextEdit;
+class QTreeWidget;
 #include <cstdint>
 
 #include "lang/Engine.h"
@@ -31,6 +34,16 @@ class ScriptWindow : public QWidget {
   // Raises a script event for this window, with its window name appended. Returns
   // false when the window was unloaded meanwhile (the caller must then stop).
   bool Raise(const char* name, bool runNow = false);
+
+  // The child controls: the input box and the tree view, hidden until the script
+  // shows them, made on first use.
+  QPlainTextEdit* memo();
+  QTreeWidget* treeView();
+
+  // The form's key handling, also run for keys typed into its child controls
+  // (the form sees their keys first). Return false when the window went away.
+  bool HandleKeyDown(QKeyEvent* event);
+  bool HandleKeyUp(QKeyEvent* event);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -61,6 +74,8 @@ class ScriptWindow : public QWidget {
   QPoint cursorSample_;
   QPoint previousCursorSample_;
   bool keyDown_ = false;
+  QPlainTextEdit* memo_ = nullptr;
+  QTreeWidget* treeView_ = nullptr;
   bool loadPending_ = false;
   int focusHoldOff_ = 0;
   QTimer windowTimer_;

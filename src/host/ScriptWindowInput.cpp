@@ -127,37 +127,43 @@ void ScriptWindow::wheelEvent(QWheelEvent* event) {
   if (delta > 0) Raise("mouse:wheel:up");
 }
 
-void ScriptWindow::keyPressEvent(QKeyEvent* event) {
-  if (detached_) return;
+void ScriptWindow::keyPressEvent(QKeyEvent* event) { HandleKeyDown(event); }
+
+void ScriptWindow::keyReleaseEvent(QKeyEvent* event) { HandleKeyUp(event); }
+
+bool ScriptWindow::HandleKeyDown(QKeyEvent* event) {
+  if (detached_) return false;
   int virtualKey = VirtualKeyOf(*event);
   if (!event->isAutoRepeat()) NoteKeyDown(virtualKey);
   State(engine_).lastGlobalKeyCode = virtualKey;
   WindowTable& windows = Windows(engine_);
   if (event->key() == Qt::Key_Escape && windows.at(index_).escapeClose) {
     CloseByUser();
-    if (detached_) return;
+    if (detached_) return false;
   }
   WindowSlot& slot = windows.at(index_);
   if (!(keyDown_ && virtualKey == slot.lastKeyCode)) {
     slot.lastKeyCode = virtualKey;
     slot.lastKeyChar = 0;
-    if (!Raise("keyboard:down")) return;
+    if (!Raise("keyboard:down")) return false;
     keyDown_ = true;
   }
   QByteArray text = event->text().toLatin1();
   if (!text.isEmpty()) {
     windows.at(index_).lastKeyChar = static_cast<unsigned char>(text[0]);
-    Raise("keyboard:press");
+    if (!Raise("keyboard:press")) return false;
   }
+  return true;
 }
 
-void ScriptWindow::keyReleaseEvent(QKeyEvent* event) {
-  if (event->isAutoRepeat() || detached_) return;
+bool ScriptWindow::HandleKeyUp(QKeyEvent* event) {
+  if (detached_) return false;
+  if (event->isAutoRepeat()) return true;
   NoteKeyUp(VirtualKeyOf(*event));
   State(engine_).lastGlobalKeyCode = VirtualKeyOf(*event);
   keyDown_ = false;
   Windows(engine_).at(index_).lastKeyChar = 0;
-  Raise("keyboard:up");
+  return Raise("keyboard:up");
 }
 
 }  // namespace host

@@ -1,0 +1,44 @@
+// The child controls of the form: the input box shares the form's key handlers
+// (one key-down, two presses, two key-ups per key) and raises its own events; the
+// tree view raises its events after the form's key handling.
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "HostFixture.h"
+
+namespace hosttest {
+namespace {
+
+using ChildrenTest = HostTest;
+
+TEST_F(ChildrenTest, InputBoxKeysPassTheFormHandlersFirst) {
+  Load({"event.keyboard:down", "note.down()", "event.end", "event.keyboard:press", "note.press()", "event.end",
+        "event.keyboard:up", "note.up()", "event.end", "event.inputbox:change", "note.change()", "event.end"});
+  host::ScriptWindow* form = MakeWindow(0, 10, 10, 100, 60);
+  QPlainTextEdit* memo = form->memo();
+  EXPECT_FALSE(memo->isVisible());  // hidden until the script shows it
+  memo->show();
+  QTest::keyClick(memo, Qt::Key_B);
+  EXPECT_EQ(Notes(), "down,press,press,change,up,up");
+  EXPECT_EQ(memo->toPlainText(), "b");
+  EXPECT_EQ(form->memo(), memo);  // made once
+}
+
+TEST_F(ChildrenTest, TreeViewEvents) {
+  Load({"event.keyboard:down", "note.down()", "event.end", "event.treeview:keydown", "note.tkeydown()",
+        "event.end", "event.treeview:keypress", "note.tkeypress()", "event.end", "event.treeview:keyup",
+        "note.tkeyup()", "event.end", "event.treeview:onchange", "note.tchange()", "event.end"});
+  host::ScriptWindow* form = MakeWindow(0, 10, 10, 100, 120);
+  QTreeWidget* tree = form->treeView();
+  tree->show();
+  tree->addTopLevelItem(new QTreeWidgetItem(QStringList{"one"}));
+  tree->addTopLevelItem(new QTreeWidgetItem(QStringList{"two"}));
+  tree->setCurrentItem(tree->topLevelItem(0));
+  EXPECT_EQ(Notes(), "tchange");
+  QTest::keyClick(tree, Qt::Key_X);
+  EXPECT_EQ(Notes(), "down,tkeydown,tkeypress,tkeyup");
+}
+
+}  // namespace
+}  // namespace hosttest
