@@ -1,4 +1,5 @@
-// The child controls of the form: the input box shares the form's key handlers
+// The child controls of the form and its other events (size, timer, minimize and
+// restore): the input box shares the form's key handlers
 // (one key-down, two presses, two key-ups per key) and raises its own events; the
 // tree view raises its events after the form's key handling.
 #include <QPlainTextEdit>
@@ -38,6 +39,43 @@ TEST_F(ChildrenTest, TreeViewEvents) {
   EXPECT_EQ(Notes(), "tchange");
   QTest::keyClick(tree, Qt::Key_X);
   EXPECT_EQ(Notes(), "down,tkeydown,tkeypress,tkeyup");
+}
+
+}  // namespace
+}  // namespace hosttest
+
+namespace hosttest {
+namespace {
+
+using FormEventsTest = HostTest;
+
+TEST_F(FormEventsTest, ResizeTimerMinimizeAndRestore) {
+  Load({"event.resize", "note.resize()", "event.end", "event.window:timer", "note.timer()", "event.end",
+        "event.minimize", "note.minimize()", "event.end", "event.restore", "note.restore()", "event.end"});
+  host::ScriptWindow* form = MakeWindow(0, 10, 10, 100, 60);
+  QCoreApplication::processEvents();
+  Notes();
+  form->resize(120, 70);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Notes(), "resize");
+  form->hide();
+  form->resize(130, 80);  // a hidden form raises nothing
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Notes(), "");
+  form->show();
+  Notes();
+
+  form->windowTimer().setInterval(10);
+  form->windowTimer().start();
+  QTest::qWait(35);
+  form->windowTimer().stop();
+  std::string timers = Notes();
+  EXPECT_EQ(timers.substr(0, 5), "timer") << timers;
+
+  form->setWindowState(Qt::WindowMinimized);
+  EXPECT_EQ(Notes(), "minimize");
+  form->setWindowState(Qt::WindowNoState);
+  EXPECT_EQ(Notes(), "restore");
 }
 
 }  // namespace
