@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "host/HostState.h"
-#include "host/ScriptWindow.h"
+#include "host/TrazIvorizWin.h"
 #include "host/WindowTable.h"
 #include "platform/InstanceRegistry.h"
 #include "platform/Language.h"

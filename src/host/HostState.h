@@ -13,7 +13,7 @@
 namespace host {
 
 class IdleLoop;
-class PointerPoll;
+class QelTimer;
 
 inline constexpr char kEngineVersion[] = "301";
 inline constexpr char kSemaphoreName[] = "sem_dedozeved";
@@ -48,7 +48,7 @@ struct HostState : lang::SubsystemState {
   std::vector<std::unique_ptr<platform::InstanceRegistration>> registrations;
 
   IdleLoop* idle = nullptr;        // installed by start-up (or a test)
-  PointerPoll* poll = nullptr;
+  QelTimer* poll = nullptr;
 };
 
 inline HostState& State(lang::Engine& engine) { return engine.State<HostState>(); }

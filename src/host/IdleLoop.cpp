@@ -6,7 +6,7 @@
 #include <QThread>
 
 #include "host/HostState.h"
-#include "host/ScriptWindow.h"
+#include "host/TrazIvorizWin.h"
 #include "host/WindowTable.h"
 #include "lang/Interpreter.h"
 
@@ -51,7 +51,7 @@ void IdleLoop::Install() {
   QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
   connection_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] {
     // Only the engine's own loop idles; modal loops (message boxes) do not.
-    if (QThread::currentThread()->loopLevel() <= 1) Pass();
+    if (QThread::currentThread()->loopLevel() <= 1) MyIdleHandler();
   });
 }
 
@@ -70,7 +70,7 @@ void IdleLoop::FollowPositions() {
   }
 }
 
-void IdleLoop::Pass() {
+void IdleLoop::MyIdleHandler() {
   if (inPass_ || engine_.state.terminating) return;
   inPass_ = true;
   ++passes_;

@@ -18,7 +18,7 @@ class IdleLoop {
   // Connects the passes to the main thread's event dispatcher.
   void Install();
   // One idle pass: position following, at most one queued event, then re-arming.
-  void Pass();
+  void MyIdleHandler();
   // Passes run so far (the engine's sleep is visible in it).
   int passCount() const { return passes_; }
 

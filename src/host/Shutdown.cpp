@@ -6,7 +6,7 @@
 #include <QMetaObject>
 
 #include "host/HostState.h"
-#include "host/ScriptWindow.h"
+#include "host/TrazIvorizWin.h"
 #include "host/WindowTable.h"
 #include "lang/Interpreter.h"
 
@@ -17,7 +17,7 @@ void UnloadWindow(lang::Engine& engine, int index) {
   if (!windows.Exists(index)) return;
   for (auto& listener : windows.unloadListeners) listener(engine, index);
   WindowSlot& slot = windows.at(index);
-  ScriptWindow* form = slot.form;
+  TrazIvorizWin* form = slot.form;
   slot = WindowSlot{};
   form->Detach();
   form->hide();

@@ -18,10 +18,10 @@
 #include "host/HostState.h"
 #include "host/IdleLoop.h"
 #include "host/PackagePath.h"
-#include "host/PointerPoll.h"
+#include "host/QelTimer.h"
 #include "host/QtHost.h"
 #include "host/RunningPackage.h"
-#include "host/ScriptWindow.h"
+#include "host/TrazIvorizWin.h"
 #include "host/Shutdown.h"
 #include "host/WindowTable.h"
 #include "lang/Interpreter.h"
@@ -69,7 +69,7 @@ void RunLoop(lang::Engine& engine) {
   HostState& host = State(engine);
   if (engine.state.terminating) return;
   host.title.clear();
-  ScriptWindow* main = CreateScriptWindow(engine, 0);
+  TrazIvorizWin* main = CreateScriptWindow(engine, 0);
   if (!host.hidden) {
     main->show();
     if (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
@@ -107,7 +107,7 @@ int RunEngine(int argc, char** argv) {
   HostState& host = State(engine);
   for (int i = 0; i < argc; ++i) host.arguments.emplace_back(argv[i]);
   IdleLoop idle(engine);
-  PointerPoll poll(engine);
+  QelTimer poll(engine);
   host.idle = &idle;
   host.poll = &poll;
 

@@ -15,7 +15,7 @@
 
 namespace host {
 
-class ScriptWindow;
+class TrazIvorizWin;
 
 struct AnimationState {
   int direction = 0;
@@ -25,7 +25,7 @@ struct AnimationState {
 };
 
 struct WindowSlot {
-  ScriptWindow* form = nullptr;
+  TrazIvorizWin* form = nullptr;
   std::string name;              // empty: no window name
   float positionX = 0;           // hundredths of a pixel
   float positionY = 0;

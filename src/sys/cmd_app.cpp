@@ -10,7 +10,7 @@
 #include "host/EngineUtilities.h"
 #include "host/HostState.h"
 #include "host/IdleLoop.h"
-#include "host/ScriptWindow.h"
+#include "host/TrazIvorizWin.h"
 #include "host/Shutdown.h"
 #include "host/WindowTable.h"
 #include "lang/CommandTable.h"
@@ -42,7 +42,7 @@ void ForEachTopLevel(Engine& e, Action action) {
 Result Booster(Engine& e) {
   host::HostState& h = host::State(e);
   h.booster = lang::FlagParam(e, 1);
-  if (h.booster && h.idle) h.idle->Pass();
+  if (h.booster && h.idle) h.idle->MyIdleHandler();
   return std::nullopt;
 }
 

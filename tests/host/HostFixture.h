@@ -12,9 +12,9 @@
 #include "host/HostCommands.h"
 #include "host/HostState.h"
 #include "host/IdleLoop.h"
-#include "host/PointerPoll.h"
+#include "host/QelTimer.h"
 #include "host/QtHost.h"
-#include "host/ScriptWindow.h"
+#include "host/TrazIvorizWin.h"
 #include "host/Shutdown.h"
 #include "host/WindowTable.h"
 #include "lang/Compiler.h"
@@ -82,8 +82,8 @@ class HostTest : public ::testing::Test {
   }
 
   // Makes a shown window at a screen position with a size.
-  host::ScriptWindow* MakeWindow(int index, int left, int top, int width, int height) {
-    host::ScriptWindow* form = host::CreateScriptWindow(engine, index);
+  host::TrazIvorizWin* MakeWindow(int index, int left, int top, int width, int height) {
+    host::TrazIvorizWin* form = host::CreateScriptWindow(engine, index);
     host::WindowSlot& slot = host::Windows(engine).at(index);
     slot.positionX = static_cast<float>(left) * 100.0f;
     slot.positionY = static_cast<float>(top) * 100.0f;
@@ -97,7 +97,7 @@ class HostTest : public ::testing::Test {
   host::QtHost qtHost{&engine};
   lang::Engine engine;
   host::IdleLoop idle{engine};
-  host::PointerPoll poll{engine};
+  host::QelTimer poll{engine};
 };
 
 }  // namespace hosttest

@@ -16,22 +16,22 @@ using ChildrenTest = HostTest;
 TEST_F(ChildrenTest, InputBoxKeysPassTheFormHandlersFirst) {
   Load({"event.keyboard:down", "note.down()", "event.end", "event.keyboard:press", "note.press()", "event.end",
         "event.keyboard:up", "note.up()", "event.end", "event.inputbox:change", "note.change()", "event.end"});
-  host::ScriptWindow* form = MakeWindow(0, 10, 10, 100, 60);
-  QPlainTextEdit* memo = form->memo();
+  host::TrazIvorizWin* form = MakeWindow(0, 10, 10, 100, 60);
+  QPlainTextEdit* memo = form->Memo();
   EXPECT_FALSE(memo->isVisible());  // hidden until the script shows it
   memo->show();
   QTest::keyClick(memo, Qt::Key_B);
   EXPECT_EQ(Notes(), "down,press,press,change,up,up");
   EXPECT_EQ(memo->toPlainText(), "b");
-  EXPECT_EQ(form->memo(), memo);  // made once
+  EXPECT_EQ(form->Memo(), memo);  // made once
 }
 
 TEST_F(ChildrenTest, TreeViewEvents) {
   Load({"event.keyboard:down", "note.down()", "event.end", "event.treeview:keydown", "note.tkeydown()",
         "event.end", "event.treeview:keypress", "note.tkeypress()", "event.end", "event.treeview:keyup",
         "note.tkeyup()", "event.end", "event.treeview:onchange", "note.tchange()", "event.end"});
-  host::ScriptWindow* form = MakeWindow(0, 10, 10, 100, 120);
-  QTreeWidget* tree = form->treeView();
+  host::TrazIvorizWin* form = MakeWindow(0, 10, 10, 100, 120);
+  QTreeWidget* tree = form->TreeView();
   tree->show();
   tree->addTopLevelItem(new QTreeWidgetItem(QStringList{"one"}));
   tree->addTopLevelItem(new QTreeWidgetItem(QStringList{"two"}));
@@ -52,7 +52,7 @@ using FormEventsTest = HostTest;
 TEST_F(FormEventsTest, ResizeTimerMinimizeAndRestore) {
   Load({"event.resize", "note.resize()", "event.end", "event.window:timer", "note.timer()", "event.end",
         "event.minimize", "note.minimize()", "event.end", "event.restore", "note.restore()", "event.end"});
-  host::ScriptWindow* form = MakeWindow(0, 10, 10, 100, 60);
+  host::TrazIvorizWin* form = MakeWindow(0, 10, 10, 100, 60);
   QCoreApplication::processEvents();
   Notes();
   form->resize(120, 70);
@@ -65,10 +65,10 @@ TEST_F(FormEventsTest, ResizeTimerMinimizeAndRestore) {
   form->show();
   Notes();
 
-  form->windowTimer().setInterval(10);
-  form->windowTimer().start();
+  form->WindowTimer().setInterval(10);
+  form->WindowTimer().start();
   QTest::qWait(35);
-  form->windowTimer().stop();
+  form->WindowTimer().stop();
   std::string timers = Notes();
   EXPECT_EQ(timers.substr(0, 5), "timer") << timers;
 

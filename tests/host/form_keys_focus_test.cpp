@@ -20,7 +20,7 @@ using KeysTest = HostTest;
 
 TEST_F(KeysTest, HeldKeyRaisesOneDownAndRepeatedPresses) {
   Load(kKeyScript);
-  host::ScriptWindow* form = MakeWindow(0, 10, 10, 50, 40);
+  host::TrazIvorizWin* form = MakeWindow(0, 10, 10, 50, 40);
   QTest::sendKeyEvent(QTest::KeyAction::Press, form, Qt::Key_A, 'a', Qt::NoModifier);
   QTest::sendKeyEvent(QTest::KeyAction::Press, form, Qt::Key_A, 'a', Qt::NoModifier);  // auto-repeat
   QTest::sendKeyEvent(QTest::KeyAction::Release, form, Qt::Key_A, 'a', Qt::NoModifier);
@@ -35,7 +35,7 @@ TEST_F(KeysTest, HeldKeyRaisesOneDownAndRepeatedPresses) {
 TEST_F(KeysTest, EscapeClosesWindowZeroAndUnloadsOthers) {
   Load(kKeyScript);
   MakeWindow(0, 10, 10, 50, 40);
-  host::ScriptWindow* other = MakeWindow(1, 100, 10, 50, 40);
+  host::TrazIvorizWin* other = MakeWindow(1, 100, 10, 50, 40);
   host::Windows(engine).at(1).escapeClose = true;
   QTest::keyClick(other, Qt::Key_Escape);
   EXPECT_FALSE(host::Windows(engine).Exists(1));
@@ -71,7 +71,7 @@ using PointerTest = HostTest;
 TEST_F(PointerTest, EnterAndExitBetweenTwoWindowsWithinOnePoll) {
   Load(kPointerScript);
   MakeWindow(0, 10, 10, 50, 40);
-  host::ScriptWindow* b = MakeWindow(1, 200, 10, 50, 40);
+  host::TrazIvorizWin* b = MakeWindow(1, 200, 10, 50, 40);
   host::Windows(engine).at(1).name = "b";
   host::Windows(engine).at(0).form->clearLoadPending();
   QCursor::setPos(30, 30);
@@ -98,7 +98,7 @@ TEST_F(PointerTest, FirstPollOfWindowZeroRaisesLoadOnce) {
 
 TEST_F(PointerTest, PressOnAnEngineWindowEndsInAGlobalClick) {
   Load(kPointerScript);
-  host::ScriptWindow* form = MakeWindow(0, 10, 10, 50, 40);
+  host::TrazIvorizWin* form = MakeWindow(0, 10, 10, 50, 40);
   form->clearLoadPending();
   QCursor::setPos(500, 500);
   QTest::mousePress(form, Qt::LeftButton, {}, QPoint(5, 5));
@@ -138,7 +138,7 @@ TEST_F(CloseTest, CancelledCloseKeepsTheEngineAndTheHandlerRunning) {
 
 TEST_F(CloseTest, ClosingWindowZeroRaisesCloseThenStops) {
   Load({"event.window:close", "note.close()", "event.end", "event.unload", "note.unload()", "event.end"});
-  host::ScriptWindow* form = MakeWindow(0, 10, 10, 50, 40);
+  host::TrazIvorizWin* form = MakeWindow(0, 10, 10, 50, 40);
   form->close();
   EXPECT_EQ(Notes(), "close,unload");
   EXPECT_TRUE(engine.state.terminating);

@@ -27,7 +27,7 @@ using MouseTest = HostTest;
 
 TEST_F(MouseTest, PressAndReleaseInPlaceClicks) {
   Load(kMouseScript);
-  host::ScriptWindow* form = MakeWindow(0, 100, 100, 50, 40);
+  host::TrazIvorizWin* form = MakeWindow(0, 100, 100, 50, 40);
   QTest::mousePress(form, Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseRelease(form, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(Notes(), "down,up,click");
@@ -60,17 +60,17 @@ TEST_F(MouseTest, DragsFollowTheRules) {
   for (const DragCase& drag : kDrags) {
     SCOPED_TRACE(drag.what);
     Load(kMouseScript);
-    host::ScriptWindow* form = MakeWindow(0, 100, 100, 50, 40);
+    host::TrazIvorizWin* form = MakeWindow(0, 100, 100, 50, 40);
     host::WindowSlot& slot = host::Windows(engine).at(0);
     slot.dragAxis = drag.axis;
     slot.canGoOut = drag.canGoOut;
-    idle.Pass();
+    idle.MyIdleHandler();
     ASSERT_EQ(form->pos(), QPoint(100, 100));
 
     QTest::mousePress(form, Qt::LeftButton, {}, QPoint(10, 10));
     AdvanceClock(drag.elapsed);
     QTest::mouseMove(form, QPoint(10 + drag.dx, 10 + drag.dy));
-    idle.Pass();  // position following
+    idle.MyIdleHandler();  // position following
     QTest::mouseRelease(form, Qt::LeftButton, {}, QPoint(10 + drag.dx, 10 + drag.dy));
     EXPECT_EQ(form->pos(), QPoint(drag.expectLeft, drag.expectTop));
     // Moves raise "mouse:move" too; it is not declared here, so only the rest shows.
@@ -82,7 +82,7 @@ TEST_F(MouseTest, DragsFollowTheRules) {
 
 TEST_F(MouseTest, RightClickClosesWindowZeroUnlessAutoCloseIsOff) {
   Load(kMouseScript);
-  host::ScriptWindow* form = MakeWindow(0, 10, 10, 50, 40);
+  host::TrazIvorizWin* form = MakeWindow(0, 10, 10, 50, 40);
   host::Windows(engine).at(0).rightClickClose = false;
   QTest::mouseClick(form, Qt::RightButton, {}, QPoint(5, 5));
   EXPECT_EQ(Notes(), "rightclick,right:click");
@@ -98,7 +98,7 @@ TEST_F(MouseTest, RightClickClosesWindowZeroUnlessAutoCloseIsOff) {
 TEST_F(MouseTest, RightClickUnloadsAnotherWindowOnly) {
   Load(kMouseScript);
   MakeWindow(0, 10, 10, 50, 40);
-  host::ScriptWindow* other = MakeWindow(1, 100, 10, 50, 40);
+  host::TrazIvorizWin* other = MakeWindow(1, 100, 10, 50, 40);
   host::Windows(engine).at(1).rightClickClose = true;
   QTest::mouseClick(other, Qt::RightButton, {}, QPoint(5, 5));
   EXPECT_FALSE(host::Windows(engine).Exists(1));
@@ -109,7 +109,7 @@ TEST_F(MouseTest, RightClickUnloadsAnotherWindowOnly) {
 
 TEST_F(MouseTest, DoubleClickAndWheel) {
   Load(kMouseScript);
-  host::ScriptWindow* form = MakeWindow(0, 10, 10, 50, 40);
+  host::TrazIvorizWin* form = MakeWindow(0, 10, 10, 50, 40);
   host::Windows(engine).at(0).movable = false;
   QTest::mouseDClick(form, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(Notes(), "doubleclick,dblclick,down");
@@ -127,8 +127,8 @@ TEST_F(MouseTest, DoubleClickAndWheel) {
 TEST_F(MouseTest, WindowNamesSelectHandlers) {
   Load({"event.mouse:down:btn", "note.btn()", "event.end", "event.mouse:down", "note.plain()", "event.end"});
   MakeWindow(0, 10, 10, 50, 40);
-  host::ScriptWindow* first = MakeWindow(1, 100, 10, 50, 40);
-  host::ScriptWindow* second = MakeWindow(2, 200, 10, 50, 40);
+  host::TrazIvorizWin* first = MakeWindow(1, 100, 10, 50, 40);
+  host::TrazIvorizWin* second = MakeWindow(2, 200, 10, 50, 40);
   host::Windows(engine).at(1).name = "btn";
   host::Windows(engine).at(2).name = "btn";
   QTest::mousePress(first, Qt::LeftButton, {}, QPoint(5, 5));

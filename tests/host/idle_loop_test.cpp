@@ -25,23 +25,23 @@ TEST_F(IdleTest, OneQueuedEventPerPass) {
   lang::FireEvent(engine, "a", false, -1, false);
   lang::FireEvent(engine, "b", false, -1, false);
   engine.state.currentLine = -1;
-  idle.Pass();
+  idle.MyIdleHandler();
   EXPECT_EQ(Notes(), "a");
-  idle.Pass();
+  idle.MyIdleHandler();
   EXPECT_EQ(Notes(), "b");
 }
 
 TEST_F(IdleTest, PositionFollowingSkipsTheSkipOnceWindowOnce) {
   Load({"event.x", "event.end"});
-  host::ScriptWindow* form = MakeWindow(0, 10, 10, 50, 40);
+  host::TrazIvorizWin* form = MakeWindow(0, 10, 10, 50, 40);
   host::WindowTable& windows = host::Windows(engine);
   windows.at(0).positionX = 7050;  // 70.5 px: whole pixels are kept
   windows.at(0).positionY = 3000;
   windows.skipOnce = 0;
-  idle.Pass();
+  idle.MyIdleHandler();
   EXPECT_EQ(form->pos(), QPoint(10, 10));
   EXPECT_EQ(windows.skipOnce, -1);
-  idle.Pass();
+  idle.MyIdleHandler();
   EXPECT_EQ(form->pos(), QPoint(70, 30));
 }
 

@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QTreeWidget>
 
-#include "host/ScriptWindow.h"
+#include "host/TrazIvorizWin.h"
 
 namespace host {
 
@@ -45,7 +45,7 @@ bool DeliverOnly(QPointer<QWidget> control, QEvent* event) {
 
 }  // namespace
 
-QPlainTextEdit* ScriptWindow::memo() {
+QPlainTextEdit* TrazIvorizWin::Memo() {
   if (memo_) return memo_;
   memo_ = new QPlainTextEdit(this);
   memo_->setGeometry(0, 0, 65, 25);
@@ -77,7 +77,7 @@ QPlainTextEdit* ScriptWindow::memo() {
   return memo_;
 }
 
-QTreeWidget* ScriptWindow::treeView() {
+QTreeWidget* TrazIvorizWin::TreeView() {
   if (treeView_) return treeView_;
   treeView_ = new QTreeWidget(this);
   treeView_->setGeometry(8, 32, 73, 73);

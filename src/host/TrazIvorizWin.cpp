@@ -1,6 +1,6 @@
 // The script window form: creation, painting, close, size, activation and the
-// per-window timer. Mouse and keyboard handling is in ScriptWindowInput.cpp.
-#include "host/ScriptWindow.h"
+// per-window timer. Mouse and keyboard handling is in TrazIvorizWinInput.cpp.
+#include "host/TrazIvorizWin.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -8,14 +8,14 @@
 #include <QScreen>
 
 #include "host/HostState.h"
-#include "host/PointerPoll.h"
+#include "host/QelTimer.h"
 #include "host/Shutdown.h"
 #include "host/WindowTable.h"
 #include "lang/Interpreter.h"
 
 namespace host {
 
-ScriptWindow::ScriptWindow(lang::Engine& engine, int index) : engine_(engine), index_(index) {
+TrazIvorizWin::TrazIvorizWin(lang::Engine& engine, int index) : engine_(engine), index_(index) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
@@ -24,7 +24,7 @@ ScriptWindow::ScriptWindow(lang::Engine& engine, int index) : engine_(engine), i
   QObject::connect(&windowTimer_, &QTimer::timeout, this, [this] { Raise("window:timer"); });
 }
 
-ScriptWindow::~ScriptWindow() {
+TrazIvorizWin::~TrazIvorizWin() {
   // A form destroyed while its slot still refers to it (never through UnloadWindow)
   // frees its slot, so the table never points at a dead form.
   if (!detached_) {
@@ -33,16 +33,16 @@ ScriptWindow::~ScriptWindow() {
   }
 }
 
-bool ScriptWindow::Raise(const char* name, bool runNow) {
+bool TrazIvorizWin::Raise(const char* name, bool runNow) {
   if (detached_) return false;
   lang::FireEvent(engine_, name, runNow, index_, true);
   return !detached_;
 }
 
-ScriptWindow* CreateScriptWindow(lang::Engine& engine, int index) {
+TrazIvorizWin* CreateScriptWindow(lang::Engine& engine, int index) {
   WindowTable& windows = Windows(engine);
   HostState& host = State(engine);
-  auto* form = new ScriptWindow(engine, index);
+  auto* form = new TrazIvorizWin(engine, index);
   WindowSlot& slot = windows.at(index);
   slot = WindowSlot{};
   slot.form = form;
@@ -79,7 +79,7 @@ void PaintWindow(lang::Engine& engine, int index) {
   windows.at(index).form->update();
 }
 
-void ScriptWindow::paintEvent(QPaintEvent*) {
+void TrazIvorizWin::paintEvent(QPaintEvent*) {
   if (detached_) return;
   WindowSlot& slot = Windows(engine_).at(index_);
   QImage& image = slot.image;
@@ -95,7 +95,7 @@ void ScriptWindow::paintEvent(QPaintEvent*) {
   painter.drawImage(0, 0, image, 0, 0, width(), height());
 }
 
-void ScriptWindow::closeEvent(QCloseEvent* event) {
+void TrazIvorizWin::closeEvent(QCloseEvent* event) {
   if (!Raise("window:close")) {
     event->accept();
     return;
@@ -109,11 +109,11 @@ void ScriptWindow::closeEvent(QCloseEvent* event) {
   if (index_ != 0) UnloadWindow(engine_, index_);
 }
 
-void ScriptWindow::resizeEvent(QResizeEvent*) {
+void TrazIvorizWin::resizeEvent(QResizeEvent*) {
   if (isVisible()) Raise("resize");
 }
 
-void ScriptWindow::changeEvent(QEvent* event) {
+void TrazIvorizWin::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange || index_ != 0 || detached_) return;
   auto* change = static_cast<QWindowStateChangeEvent*>(event);
@@ -123,12 +123,12 @@ void ScriptWindow::changeEvent(QEvent* event) {
     lang::FireEvent(engine_, "restore", false, 0, true);
 }
 
-void ScriptWindow::enterEvent(QEnterEvent*) {
+void TrazIvorizWin::enterEvent(QEnterEvent*) {
   HostState& host = State(engine_);
   if (host.poll) host.poll->Ensure();
 }
 
-bool ScriptWindow::event(QEvent* event) {
+bool TrazIvorizWin::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate && isVisible()) Raise("window:activate");
   if (event->type() == QEvent::WindowDeactivate && isVisible()) Raise("window:deactivate");
   return QWidget::event(event);

@@ -10,10 +10,10 @@
 
 namespace host {
 
-class PointerPoll {
+class QelTimer {
  public:
   static constexpr int kIntervalMs = 5;
-  explicit PointerPoll(lang::Engine& engine);
+  explicit QelTimer(lang::Engine& engine);
 
   // Starts polling unless it runs already.
   void Ensure();

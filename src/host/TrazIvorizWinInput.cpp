@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "host/HostState.h"
-#include "host/PointerPoll.h"
-#include "host/ScriptWindow.h"
+#include "host/QelTimer.h"
+#include "host/TrazIvorizWin.h"
 #include "host/Shutdown.h"
 #include "host/VirtualKeys.h"
 #include "host/WindowTable.h"
@@ -38,7 +38,7 @@ int Clamp(int value, int maximum) {
 
 }  // namespace
 
-void ScriptWindow::CloseByUser() {
+void TrazIvorizWin::CloseByUser() {
   if (index_ == 0) {
     ShutdownEngine(engine_, true);
   } else {
@@ -46,7 +46,7 @@ void ScriptWindow::CloseByUser() {
   }
 }
 
-void ScriptWindow::mousePressEvent(QMouseEvent* event) {
+void TrazIvorizWin::mousePressEvent(QMouseEvent* event) {
   NoteMouseButtons(event->buttons());
   HostState& host = State(engine_);
   WindowTable& windows = Windows(engine_);
@@ -68,7 +68,7 @@ void ScriptWindow::mousePressEvent(QMouseEvent* event) {
   Raise("mouse:down");
 }
 
-void ScriptWindow::mouseMoveEvent(QMouseEvent* event) {
+void TrazIvorizWin::mouseMoveEvent(QMouseEvent* event) {
   if (detached_) return;
   WindowSlot& slot = Windows(engine_).at(index_);
   if (slot.dragState == 2 && slot.movable) {
@@ -92,7 +92,7 @@ void ScriptWindow::mouseMoveEvent(QMouseEvent* event) {
   cursorSample_ = cursor;
 }
 
-void ScriptWindow::mouseReleaseEvent(QMouseEvent* event) {
+void TrazIvorizWin::mouseReleaseEvent(QMouseEvent* event) {
   NoteMouseButtons(event->buttons());
   if (detached_) return;
   WindowTable& windows = Windows(engine_);
@@ -115,23 +115,23 @@ void ScriptWindow::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
-void ScriptWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+void TrazIvorizWin::mouseDoubleClickEvent(QMouseEvent* event) {
   if (!Raise("mouse:doubleclick") || !Raise("mouse:dblclick")) return;
   // The second press of a double click is a press as well.
   mousePressEvent(event);
 }
 
-void ScriptWindow::wheelEvent(QWheelEvent* event) {
+void TrazIvorizWin::wheelEvent(QWheelEvent* event) {
   int delta = event->angleDelta().y();
   if (delta < 0) Raise("mouse:wheel:down");
   if (delta > 0) Raise("mouse:wheel:up");
 }
 
-void ScriptWindow::keyPressEvent(QKeyEvent* event) { HandleKeyDown(event); }
+void TrazIvorizWin::keyPressEvent(QKeyEvent* event) { HandleKeyDown(event); }
 
-void ScriptWindow::keyReleaseEvent(QKeyEvent* event) { HandleKeyUp(event); }
+void TrazIvorizWin::keyReleaseEvent(QKeyEvent* event) { HandleKeyUp(event); }
 
-bool ScriptWindow::HandleKeyDown(QKeyEvent* event) {
+bool TrazIvorizWin::HandleKeyDown(QKeyEvent* event) {
   if (detached_) return false;
   int virtualKey = VirtualKeyOf(*event);
   if (!event->isAutoRepeat()) NoteKeyDown(virtualKey);
@@ -156,7 +156,7 @@ bool ScriptWindow::HandleKeyDown(QKeyEvent* event) {
   return true;
 }
 
-bool ScriptWindow::HandleKeyUp(QKeyEvent* event) {
+bool TrazIvorizWin::HandleKeyUp(QKeyEvent* event) {
   if (detached_) return false;
   if (event->isAutoRepeat()) return true;
   NoteKeyUp(VirtualKeyOf(*event));

@@ -1,27 +1,27 @@
-// The pointer poll (see PointerPoll.h).
-#include "host/PointerPoll.h"
+// The pointer poll (see QelTimer.h).
+#include "host/QelTimer.h"
 
 #include <QApplication>
 #include <QCursor>
 
 #include "host/HostState.h"
-#include "host/ScriptWindow.h"
+#include "host/TrazIvorizWin.h"
 #include "host/VirtualKeys.h"
 #include "host/WindowTable.h"
 #include "lang/Interpreter.h"
 
 namespace host {
 
-PointerPoll::PointerPoll(lang::Engine& engine) : engine_(engine) {
+QelTimer::QelTimer(lang::Engine& engine) : engine_(engine) {
   timer_.setInterval(kIntervalMs);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
 }
 
-void PointerPoll::Ensure() {
+void QelTimer::Ensure() {
   if (!timer_.isActive() && !engine_.state.terminating) timer_.start();
 }
 
-bool PointerPoll::NeedsPolling() const {
+bool QelTimer::NeedsPolling() const {
   auto& engine = const_cast<lang::Engine&>(engine_);
   WindowTable& windows = Windows(engine);
   if (engine.state.terminating) return false;
@@ -35,7 +35,7 @@ bool PointerPoll::NeedsPolling() const {
   return false;
 }
 
-void PointerPoll::Tick() {
+void QelTimer::Tick() {
   WindowTable& windows = Windows(engine_);
   HostState& host = State(engine_);
   QPoint cursor = QCursor::pos();
@@ -63,7 +63,7 @@ void PointerPoll::Tick() {
   for (int index = 0; index < windows.countBound; ++index) {
     if (!windows.Exists(index)) continue;
     WindowSlot& slot = windows.at(index);
-    ScriptWindow* form = slot.form;
+    TrazIvorizWin* form = slot.form;
     under = QApplication::widgetAt(cursor);  // a handler may have changed the windows
     if (under == form && !slot.mouseInside) {
       slot.mouseInside = true;

@@ -1,4 +1,4 @@
-// The script window form: every window a script shows is one ScriptWindow,
+// The script window form: every window a script shows is one TrazIvorizWin,
 // identified by its window index. It paints the window image and turns mouse,
 // keyboard, focus, timer, size and close notifications into script events.
 #pragma once
@@ -14,19 +14,19 @@ class QTreeWidget;
 
 namespace host {
 
-class ScriptWindow : public QWidget {
+class TrazIvorizWin : public QWidget {
  public:
   // Creates the form of `index` and stores it in the window table (see
   // CreateScriptWindow, which callers use).
-  ScriptWindow(lang::Engine& engine, int index);
-  ~ScriptWindow() override;
+  TrazIvorizWin(lang::Engine& engine, int index);
+  ~TrazIvorizWin() override;
 
   int index() const { return index_; }
   bool loadPending() const { return loadPending_; }
   void clearLoadPending() { loadPending_ = false; }
   // The per-window timer ("window:timer"): 1000 ms, stopped until the window
   // command sets it.
-  QTimer& windowTimer() { return windowTimer_; }
+  QTimer& WindowTimer() { return windowTimer_; }
   // The form no longer belongs to the table (it was unloaded).
   void Detach() { detached_ = true; windowTimer_.stop(); }
   bool detached() const { return detached_; }
@@ -37,8 +37,8 @@ class ScriptWindow : public QWidget {
 
   // The child controls: the input box and the tree view, hidden until the script
   // shows them, made on first use.
-  QPlainTextEdit* memo();
-  QTreeWidget* treeView();
+  QPlainTextEdit* Memo();
+  QTreeWidget* TreeView();
 
   // The form's key handling, also run for keys typed into its child controls
   // (the form sees their keys first). Return false when the window went away.
@@ -62,7 +62,7 @@ class ScriptWindow : public QWidget {
   bool focusNextPrevChild(bool next) override { return false; }
 
  private:
-  friend ScriptWindow* CreateScriptWindow(lang::Engine& engine, int index);
+  friend TrazIvorizWin* CreateScriptWindow(lang::Engine& engine, int index);
   // Escape and right-click closing: window 0 stops the engine, others unload.
   void CloseByUser();
 
@@ -83,7 +83,7 @@ class ScriptWindow : public QWidget {
 
 // Makes the form of `index`, as the window table's "next window index" names it for
 // windows the script creates. Window 0 gets the main window's settings.
-ScriptWindow* CreateScriptWindow(lang::Engine& engine, int index);
+TrazIvorizWin* CreateScriptWindow(lang::Engine& engine, int index);
 
 // Copies the window image onto the window, enlarging the image to the window's
 // size first (never shrinking it).
