@@ -221,8 +221,13 @@ int RunBuild(const std::vector<std::string>& args) {
   const fs::path folder = fs::path(options.folder).lexically_normal();
   if (!fs::is_directory(folder)) return Fail(kName, options.folder + " is not a folder");
   if (options.output.empty()) {
-    fs::path base = folder.has_filename() ? folder : folder.parent_path();
-    options.output = base.string() + ".qel";
+    // Beside the folder, named after it (also for "." or a path ending in "/").
+    std::error_code ignored;
+    const fs::path canonical = fs::weakly_canonical(fs::absolute(folder), ignored);
+    if (!canonical.has_filename() || canonical == canonical.root_path())
+      return Fail(kName, "give the output file with -o");
+    const fs::path output = canonical.parent_path() / (canonical.filename().string() + ".qel");
+    options.output = (fs::path(options.folder).is_absolute() ? output : fs::relative(output)).string();
   }
 
   std::vector<CompiledFile> compiled;
