@@ -58,6 +58,8 @@ TrazIvorizWin* CreateScriptWindow(lang::Engine& engine, int index) {
     slot.positionY = static_cast<float>(form->y()) * 100.0f;
     form->loadPending_ = true;
     form->focusHoldOff_ = 2;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    windows.lowColorDisplay = screen && screen->depth() < 16;
     engine.random.Seed(static_cast<uint64_t>(::time(nullptr)));
     if (!host.hidden) {
       flags |= Qt::WindowStaysOnTopHint;

@@ -7,12 +7,13 @@
 #include <QWidget>
 
 class QPlainTextEdit;
-class QTreeWidget;
 #include <cstdint>
 
 #include "lang/Engine.h"
 
 namespace host {
+
+class TreeViewControl;
 
 class TrazIvorizWin : public QWidget {
  public:
@@ -38,7 +39,7 @@ class TrazIvorizWin : public QWidget {
   // The child controls: the input box and the tree view, hidden until the script
   // shows them, made on first use.
   QPlainTextEdit* Memo();
-  QTreeWidget* TreeView();
+  TreeViewControl* TreeView();
 
   // The form's key handling, also run for keys typed into its child controls
   // (the form sees their keys first). Return false when the window went away.
@@ -75,7 +76,7 @@ class TrazIvorizWin : public QWidget {
   QPoint previousCursorSample_;
   bool keyDown_ = false;
   QPlainTextEdit* memo_ = nullptr;
-  QTreeWidget* treeView_ = nullptr;
+  TreeViewControl* treeView_ = nullptr;
   bool loadPending_ = false;
   int focusHoldOff_ = 0;
   QTimer windowTimer_;

@@ -10,9 +10,9 @@
 #include <functional>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTreeWidget>
 
 #include "host/TrazIvorizWin.h"
+#include "host/TreeViewControl.h"
 
 namespace host {
 
@@ -77,16 +77,15 @@ QPlainTextEdit* TrazIvorizWin::Memo() {
   return memo_;
 }
 
-QTreeWidget* TrazIvorizWin::TreeView() {
+TreeViewControl* TrazIvorizWin::TreeView() {
   if (treeView_) return treeView_;
-  treeView_ = new QTreeWidget(this);
+  treeView_ = new TreeViewControl(this);
   treeView_->setGeometry(8, 32, 73, 73);
   treeView_->setFrameShape(QFrame::NoFrame);
   treeView_->setFocusPolicy(Qt::ClickFocus);
   treeView_->setHeaderHidden(true);
   treeView_->setIndentation(19);
   treeView_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  treeView_->setDragDropMode(QAbstractItemView::InternalMove);
   treeView_->setFont(QFont(QStringLiteral("Verdana"), 10));
   treeView_->hide();
   QObject::connect(treeView_, &QTreeWidget::itemClicked, this, [this] { Raise("treeview:click"); });

@@ -55,6 +55,7 @@ struct WindowTable : lang::SubsystemState {
   int skipOnce = 0;       // idle processing skips this window once, then -1
   int globalClick = 0;    // 0 none, 1 left, 2 right
   int nextIndex = 0;      // index the next form takes
+  bool lowColorDisplay = false;  // the display has fewer than 16 bits per pixel (window 0 notes it)
   // Called with the index of a window being unloaded, so parts that keep per-window
   // objects (images, browsers, ...) free them.
   std::vector<std::function<void(lang::Engine&, int)>> unloadListeners;

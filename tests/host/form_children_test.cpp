@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "host/TreeViewControl.h"
+
 #include "HostFixture.h"
 
 namespace hosttest {
@@ -76,6 +78,67 @@ TEST_F(FormEventsTest, ResizeTimerMinimizeAndRestore) {
   EXPECT_EQ(Notes(), "minimize");
   form->setWindowState(Qt::WindowNoState);
   EXPECT_EQ(Notes(), "restore");
+}
+
+}  // namespace
+}  // namespace hosttest
+
+namespace hosttest {
+namespace {
+
+using TreeDropTest = HostTest;
+
+// Tree: a (child a1), b. Each row drops one node at a point taken from an item's
+// rectangle and shows the tree afterwards as "name(children) ...".
+std::string Shape(QTreeWidgetItem* item) {
+  std::string text = item->text(0).toStdString();
+  if (item->childCount()) {
+    text += "(";
+    for (int i = 0; i < item->childCount(); ++i) text += (i ? " " : "") + Shape(item->child(i));
+    text += ")";
+  }
+  return text;
+}
+
+TEST_F(TreeDropTest, DropRules) {
+  host::TrazIvorizWin* form = MakeWindow(0, 10, 10, 200, 200);
+  host::TreeViewControl* tree = form->TreeView();
+  tree->setGeometry(0, 0, 200, 200);
+  tree->show();
+  struct Row {
+    const char* what;
+    const char* node;
+    const char* target;   // item whose rectangle gives the point; "" the space below
+    bool onIndent;        // left of the label: the indent or expand button
+    const char* shape;
+  };
+  const Row rows[] = {
+      {"onto a label: last child", "b", "a", false, "a(a1 b)"},
+      {"onto an indent: before the item", "b", "a1", true, "a(b a1)"},
+      {"below the items: last top-level node", "a1", "", false, "a b a1"},
+      {"onto its own child: nothing", "a", "a1", false, "a(a1) b"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    tree->clear();
+    auto* a = new QTreeWidgetItem(QStringList{"a"});
+    a->addChild(new QTreeWidgetItem(QStringList{"a1"}));
+    tree->addTopLevelItem(a);
+    tree->addTopLevelItem(new QTreeWidgetItem(QStringList{"b"}));
+    tree->expandAll();
+    auto find = [&](const char* name) { return tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive)[0]; };
+    QPoint at;
+    if (*row.target) {
+      QRect rect = tree->visualItemRect(find(row.target));
+      at = row.onIndent ? QPoint(rect.left() - 5, rect.center().y()) : rect.center();
+    } else {
+      at = QPoint(50, tree->visualItemRect(find("b")).bottom() + 10);
+    }
+    tree->DropNodeAt(find(row.node), at);
+    std::string shape;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) shape += (i ? " " : "") + Shape(tree->topLevelItem(i));
+    EXPECT_EQ(shape, row.shape);
+  }
 }
 
 }  // namespace
