@@ -112,7 +112,11 @@ TEST_F(EngineProcessTest, EngineCountsItselfOnce) {
 TEST_F(EngineProcessTest, CloseWithKeepLeavesTheWorkingFolder) {
   std::string path = Package("keep", "event.load\napp.close(1)\nevent.end\n");
   EXPECT_EQ(Run({path}).status, 0);
-  EXPECT_EQ(WorkingFolders(), 1);
+  ASSERT_EQ(WorkingFolders(), 1);
+  for (const auto& entry : fs::directory_iterator(folder / "tmp" / "dedozeved")) {
+    EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms::owner_all);  // private to the user
+    EXPECT_TRUE(fs::exists(entry.path() / "identity.tesk"));
+  }
 }
 
 }  // namespace
