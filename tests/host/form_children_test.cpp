@@ -78,6 +78,16 @@ TEST_F(FormEventsTest, ResizeTimerMinimizeAndRestore) {
   EXPECT_EQ(Notes(), "minimize");
   form->setWindowState(Qt::WindowNoState);
   EXPECT_EQ(Notes(), "restore");
+  // The app command minimizes and restores every top-level window.
+  Load({"event.go", "app.minimize()", "event.end", "event.back", "app.restore()", "event.end",
+        "event.minimize", "note.minimize()", "event.end", "event.restore", "note.restore()", "event.end"});
+  lang::FireEvent(engine, "go", true, 0, false);
+  EXPECT_TRUE(form->isMinimized());
+  lang::FireEvent(engine, "back", true, 0, false);
+  EXPECT_FALSE(form->isMinimized());
+  EXPECT_EQ(Notes(), "minimize");  // "restore" is queued: it runs once "back" has ended
+  idle.MyIdleHandler();
+  EXPECT_EQ(Notes(), "restore");
 }
 
 }  // namespace

@@ -136,6 +136,18 @@ TEST_F(CloseTest, CancelledCloseKeepsTheEngineAndTheHandlerRunning) {
   EXPECT_FALSE(host::Windows(engine).Exists(0));
 }
 
+// A runaway script that the core gives up on stops the engine without events.
+TEST_F(CloseTest, TerminationRequestedByTheCoreStopsWithoutEvents) {
+  Load({"event.unload", "note.unload()", "event.end"});
+  MakeWindow(0, 10, 10, 50, 40);
+  MakeWindow(3, 100, 10, 50, 40);
+  qtHost.RequestTerminate(engine);
+  EXPECT_TRUE(engine.state.terminating);
+  EXPECT_FALSE(host::Windows(engine).Exists(0));
+  EXPECT_FALSE(host::Windows(engine).Exists(3));
+  EXPECT_EQ(Notes(), "");
+}
+
 TEST_F(CloseTest, ClosingWindowZeroRaisesCloseThenStops) {
   Load({"event.window:close", "note.close()", "event.end", "event.unload", "note.unload()", "event.end"});
   host::TrazIvorizWin* form = MakeWindow(0, 10, 10, 50, 40);

@@ -1,6 +1,7 @@
 // The system, time, app and keyboard commands as scripts see them.
 #include <unistd.h>
 
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -86,6 +87,24 @@ TEST_F(CommandTest, SystemFacts) {
   Eval("system._objectversion(\"12345678901234567890123\")");
   EXPECT_EQ(Eval("app.version()"), "1234567890123456789");
   EXPECT_EQ(Eval("system._debugmode(1)"), "");
+}
+
+TEST_F(CommandTest, ExecuteAndPriority) {
+  const EvalCase cases[] = {
+      {"system.execute(\"/bin/true\")", "42"},
+      {"system.execute(\"true\", \"a b\")", "42"},          // a name found on PATH
+      {"system.execute(\"/nowhere/program\")", "2"},
+      {"system.execute(\"nosuch-program-razivoriz\")", "2"},
+      {"system.execute(\"/bin/true\", \"\", \"/nowhere/\")", "3"},
+      {"system.execute()", "2"},
+  };
+  for (const EvalCase& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+  Eval("system.priority(\"low\")");
+  EXPECT_EQ(::sched_getscheduler(0), SCHED_IDLE);
+  Eval("system.priority(\"LOW\")");  // words are compared exactly: no change
+  EXPECT_EQ(::sched_getscheduler(0), SCHED_IDLE);
+  Eval("system.priority(\"normal\")");
+  EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
 }
 
 TEST_F(CommandTest, MemoryFiguresFromMeminfo) {
