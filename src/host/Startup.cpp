@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <memory>
 
 #include "Commands.h"
@@ -45,6 +46,26 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+// Compiled files store every byte complemented, CR and LF included.
+constexpr char kComplementedLineBreak[] = {static_cast<char>(~'\r'), static_cast<char>(~'\n')};
+
+// Ends a compiled script file with a line break when it has none, so that a
+// library appended to it starts on a line of its own rather than continuing the
+// script's last line. False when the file cannot be read or extended.
+bool EndWithLineBreak(const std::string& path) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate);
+  if (!file) return false;
+  std::streamoff size = file.tellg();
+  if (size <= 0) return true;
+  file.seekg(size - 1);
+  char last = 0;
+  file.get(last);
+  if (last == kComplementedLineBreak[0] || last == kComplementedLineBreak[1]) return true;
+  file.seekp(size);
+  file.write(kComplementedLineBreak, sizeof kComplementedLineBreak);
+  return static_cast<bool>(file);
+}
+
 // Assembles and loads the main script; the names of the merged parts go to `parts`.
 bool LoadMainScript(lang::Engine& engine, const std::string& folder, std::vector<std::string>& parts,
                     std::string& error) {
@@ -53,6 +74,7 @@ bool LoadMainScript(lang::Engine& engine, const std::string& folder, std::vector
   for (const char* library : {"_identity", "_identity2"}) {
     std::string file = folder + library + ".lib";
     if (!FileExists(file)) continue;
+    EndWithLineBreak(mainFile);
     if (package::MergeFiles(engine, mainFile, file, mainFile)) parts.push_back(library);
   }
   return lang::LoadScriptFile(engine.script, mainFile, &error);

@@ -49,16 +49,23 @@ class EngineProcessTest : public ::testing::Test {
     return outcome;
   }
 
-  // Builds a package holding one compiled script.
-  std::string Package(const std::string& name, const std::string& source, const std::string& family = "FAMILY") {
+  // Writes a compiled script file (as the compiler gives it: no final line break).
+  static void WriteCompiled(const fs::path& file, const std::string& source) {
     lang::CompiledScript compiled;
     std::vector<lang::CompileDiagnostic> diagnostics;
     EXPECT_TRUE(lang::CompileSourceText(source, compiled, diagnostics));
-    fs::path stage = folder / ("stage-" + name);
-    fs::create_directories(stage);
     std::string bytes = compiled.text;
     lang::ComplementBytes(bytes);
-    std::ofstream(stage / "identity.tesk", std::ios::binary) << bytes;
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+
+  // Builds a package holding a compiled script and the given libraries.
+  std::string Package(const std::string& name, const std::string& source, const std::string& family = "FAMILY",
+                      const std::vector<std::pair<std::string, std::string>>& libraries = {}) {
+    fs::path stage = folder / ("stage-" + name);
+    fs::create_directories(stage);
+    WriteCompiled(stage / "identity.tesk", source);
+    for (const auto& [file, librarySource] : libraries) WriteCompiled(stage / file, librarySource);
     package::PackageState state;
     lang::Random random;
     state.current.packageId = package::MakeUniqueId(random);
@@ -98,6 +105,16 @@ TEST_F(EngineProcessTest, RunsAPackageAndRemovesItsWorkingFolder) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.output, "init\nrun\nsecond\n");
   EXPECT_EQ(WorkingFolders(), 0);
+}
+
+// The two libraries are appended to the main script, each starting on a line of
+// its own.
+TEST_F(EngineProcessTest, LibrariesAreMergedIntoTheScript) {
+  std::string path = Package("libs", "event.load\nsystem.message(twice(21))\nsystem.message(half(8))\napp.close()\nevent.end",
+                             "FAMILY",
+                             {{"_identity.lib", "function.twice(&n)\nreturn(&n*2)"},
+                              {"_identity2.lib", "function.half(&n)\nreturn(&n/2)"}});
+  EXPECT_EQ(Run({path}).output, "42\n4\n");
 }
 
 // Every engine counts once, also one running a package without a family.
