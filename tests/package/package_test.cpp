@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -150,7 +151,11 @@ TEST_F(Package, BuildFailures) {
   EXPECT_EQ(package::BuildPackage(state, dir.Path("missing"), dir.Path("out.qel"), "", false, ""),
             package::kBuildCannotRead);
   test::TempFolder many;
-  for (int i = 0; i < 5000; ++i) many.Write("f" + std::to_string(i) + ".jpg", "");
+  char name[32];
+  for (int i = 0; i < 5000; ++i) {
+    std::snprintf(name, sizeof name, "f%d.jpg", i);
+    many.Write(name, "");
+  }
   EXPECT_EQ(package::BuildPackage(state, many.root(), dir.Path("out.qel"), "", false, ""), package::kBuildTooManyFiles);
   EXPECT_FALSE(dir.Exists("out.qel"));
   ::unlink(many.Path("f0.jpg").c_str());
