@@ -14,7 +14,27 @@ namespace host {
 
 QelTimer::QelTimer(lang::Engine& engine) : engine_(engine) {
   timer_.setInterval(kIntervalMs);
-  QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+  QObject::connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+  if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+}
+
+QelTimer::~QelTimer() {
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool QelTimer::eventFilter(QObject*, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+      Ensure();
+      break;
+    default:
+      break;
+  }
+  return false;
 }
 
 void QelTimer::Ensure() {
@@ -26,11 +46,11 @@ bool QelTimer::NeedsPolling() const {
   WindowTable& windows = Windows(engine);
   if (engine.state.terminating) return false;
   if (windows.globalClick != 0 || ButtonsDown() != Qt::NoButton) return true;
-  if (QApplication::widgetAt(QCursor::pos())) return true;
+  QWidget* under = QApplication::widgetAt(QCursor::pos());
   for (int index = 0; index < windows.countBound; ++index) {
     if (!windows.Exists(index)) continue;
     const WindowSlot& slot = windows.at(index);
-    if (slot.mouseInside || slot.form->loadPending()) return true;
+    if (slot.form->loadPending() || slot.mouseInside != (under == slot.form)) return true;
   }
   return false;
 }
