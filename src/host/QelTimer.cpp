@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMouseEvent>
 
 #include "host/HostState.h"
 #include "host/TrazIvorizWin.h"
@@ -24,11 +25,16 @@ QelTimer::~QelTimer() {
 
 bool QelTimer::eventFilter(QObject*, QEvent* event) {
   switch (event->type()) {
-    case QEvent::Enter:
-    case QEvent::Leave:
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      // The buttons as every mouse event to any of the engine's widgets carries them.
+      NoteMouseButtons(static_cast<QMouseEvent*>(event)->buttons());
+      Ensure();
+      break;
+    case QEvent::Enter:
+    case QEvent::Leave:
       Ensure();
       break;
     default:

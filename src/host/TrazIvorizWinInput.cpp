@@ -47,7 +47,6 @@ void TrazIvorizWin::CloseByUser() {
 }
 
 void TrazIvorizWin::mousePressEvent(QMouseEvent* event) {
-  NoteMouseButtons(event->buttons());
   HostState& host = State(engine_);
   WindowTable& windows = Windows(engine_);
   setFocus(Qt::MouseFocusReason);
@@ -93,7 +92,6 @@ void TrazIvorizWin::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TrazIvorizWin::mouseReleaseEvent(QMouseEvent* event) {
-  NoteMouseButtons(event->buttons());
   if (detached_) return;
   WindowTable& windows = Windows(engine_);
   WindowSlot& slot = windows.at(index_);

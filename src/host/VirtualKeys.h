@@ -8,7 +8,8 @@ namespace host {
 // The virtual-key code of a key event (0 when the key has none).
 int VirtualKeyOf(const QKeyEvent& event);
 
-// Key state: the engine's windows report key and button changes here.
+// Key state: the engine's windows report key changes here, and the pointer poll's
+// event filter the buttons of every mouse event.
 void NoteKeyDown(int virtualKey);
 void NoteKeyUp(int virtualKey);
 void NoteMouseButtons(Qt::MouseButtons buttons);
