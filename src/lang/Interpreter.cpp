@@ -79,19 +79,26 @@ void QueueEvent(Engine& engine, std::string_view name, uint32_t delay, int windo
   engine.queue.push_back({std::string(name), due, static_cast<int16_t>(window)});
 }
 
+// An entry FireEvent would refuse now (undeclared, or the current event) waits
+// for nothing the clock can bring; a host must not wake for it.
+bool Deliverable(const Engine& engine, const QueuedEvent& q) {
+  if (engine.script.declaredEvents().find(q.name) == std::string::npos) return false;
+  return q.name != engine.state.currentEvent || q.name == "load";
+}
+
 bool HasDueEvent(Engine& engine) {
   if (engine.state.currentLine != -1 || engine.state.terminating) return false;
   uint32_t now = engine.host().TickCount();
   for (const QueuedEvent& q : engine.queue)
-    if (now >= q.due) return true;
+    if (now >= q.due && Deliverable(engine, q)) return true;
   return false;
 }
 
 int64_t MillisecondsUntilNextDue(Engine& engine) {
-  if (engine.queue.empty()) return -1;
   uint32_t now = engine.host().TickCount();
   int64_t best = -1;
   for (const QueuedEvent& q : engine.queue) {
+    if (!Deliverable(engine, q)) continue;
     int64_t wait = now >= q.due ? 0 : static_cast<int64_t>(q.due - now);
     if (best < 0 || wait < best) best = wait;
   }

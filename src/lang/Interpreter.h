@@ -12,9 +12,10 @@ int FireEvent(Engine& engine, std::string_view name, bool runNow, int window, bo
 
 // Delivers at most one due queued event; the host calls it on every idle pass.
 void ProcessEventQueue(Engine& engine);
-// True when a queued entry could be delivered now (due and the interpreter idle).
+// True when a queued entry could be delivered now (due, declared, not the current
+// event, and the interpreter idle).
 bool HasDueEvent(Engine& engine);
-// Milliseconds until the earliest queued entry is due, or -1 when the queue is empty.
+// Milliseconds until the earliest deliverable entry is due, or -1 when there is none.
 int64_t MillisecondsUntilNextDue(Engine& engine);
 
 // Queues (name, now + delay, window) under the two-per-name and capacity rules.

@@ -165,6 +165,17 @@ TEST(Events, DoEventWaitsForItsDueTime) {
   EXPECT_EQ(h.Joined(), "b");
 }
 
+TEST(Events, UndeliverableEntriesWakeNobody) {
+  Harness h;
+  h.Load({"event.a()", "doevent.nobody()", "event.end()"});
+  h.Fire("a");
+  EXPECT_EQ(h.engine.queue.size(), 1u);  // queued, but never delivered
+  EXPECT_FALSE(lang::HasDueEvent(h.engine));
+  EXPECT_EQ(lang::MillisecondsUntilNextDue(h.engine), -1);
+  lang::ProcessEventQueue(h.engine);
+  EXPECT_EQ(h.engine.queue.size(), 1u);
+}
+
 TEST(Errors, ReportTextAndErrorEvent) {
   Harness h;
   h.Load({"event.go()", "&x=nothing.here(1.[&y])", "out(after)", "event.end()", "event.error()",
