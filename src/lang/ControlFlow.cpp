@@ -134,7 +134,7 @@ bool ForContinues(const ForRecord& r) {
 }
 
 void StoreCounter(Engine& e, const ForRecord& r) {
-  e.variables.SetElement(r.variable, 0, IntegerText(r.counter));
+  if (e.variables.valid(r.variable)) SetIntegerText(e.variables.at(r.variable).elements[0], r.counter);
 }
 
 // Skips to the "next" matching the current "for" line and pops its record.

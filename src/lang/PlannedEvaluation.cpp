@@ -173,7 +173,7 @@ class PlannedStatement final : public CallSite {
     const StaticSplit& split = plan_.splits[seg.splitIndex];
     CommandRecord& rec = e_.record;
     for (int w = 0; w < split.wordCount; ++w)
-      SetText(rec.words[w], code_.substr(split.words[w].begin, split.words[w].length));
+      SetTextIfChanged(rec.words[w], code_.substr(split.words[w].begin, split.words[w].length));
     for (int p = 0; p < split.paramCount; ++p)
       SetText(rec.params[p], code_.substr(split.params[p].begin, split.params[p].length));
     rec.Filled(split.wordCount, split.paramCount);
