@@ -31,7 +31,13 @@ std::string DefaultTempRoot() {
   const char* tmp = std::getenv("TMPDIR");
   std::string root = (tmp && *tmp) ? tmp : "/tmp";
   while (root.size() > 1 && root.back() == '/') root.pop_back();
-  return root + "/dedozeved/";
+  // On a temporary folder shared by several users the first one owns dedozeved/;
+  // the others get a root of their own rather than no working folder at all.
+  struct stat info {};
+  std::string shared = root + "/dedozeved";
+  if (::lstat(shared.c_str(), &info) == 0 && (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()))
+    return shared + "-" + std::to_string(::geteuid()) + "/";
+  return shared + "/";
 }
 
 std::string PackageState::TempRoot() const { return tempRoot.empty() ? DefaultTempRoot() : NormalizeFolder(tempRoot); }

@@ -349,6 +349,19 @@ TEST_F(Package, DeleteWorkingFolderStaysInsideTheTemporaryRoot) {
   EXPECT_EQ(dir.Read("temproot/w-1/sub/b.txt"), "b");
 }
 
+TEST_F(Package, TemporaryRootOfAnotherUserIsLeftAlone) {
+  const char* saved = std::getenv("TMPDIR");
+  std::string savedValue = saved ? saved : "";
+  ::setenv("TMPDIR", dir.root().c_str(), 1);
+  std::string root = dir.root();
+  root.pop_back();
+  EXPECT_EQ(package::DefaultTempRoot(), root + "/dedozeved/");
+  dir.Write("dedozeved", "not a folder of ours");
+  EXPECT_EQ(package::DefaultTempRoot(), root + "/dedozeved-" + std::to_string(::geteuid()) + "/");
+  if (saved) ::setenv("TMPDIR", savedValue.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+}
+
 TEST_F(Package, UniqueIdentifiers) {
   const std::string a = package::MakeUniqueId(random), b = package::MakeUniqueId(random);
   const std::regex form("[0-9]{2}[A-Z]{4}[0-9]{4}[A-Z]{4}[0-9]{2}");
