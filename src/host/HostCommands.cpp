@@ -1,6 +1,8 @@
 // Registration of the host's keywords (see HostCommands.h).
 #include "host/HostCommands.h"
 
+#include "sys/SettingsCommands.h"
+#include "gfx/WindowCommand.h"
 #include "sys/SysCommands.h"
 
 namespace host {
@@ -10,6 +12,9 @@ void RegisterHostCommands(lang::Engine& engine) {
   sys::RegisterTimeCommand(engine.commands);
   sys::RegisterAppCommand(engine.commands);
   sys::RegisterKeyboardCommand(engine.commands);
+  gfx::RegisterWindowCommand(engine.commands);
+  sys::RegisterRegCommand(engine.commands);
+  sys::RegisterPathCommand(engine.commands);
 }
 
 }  // namespace host

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,11 @@ struct RegistryValue {
   RegistryType type = RegistryType::kString;
   std::string text;     // kString
   uint32_t number = 0;  // kDword
+};
+
+struct NamedValue {
+  std::string name;
+  RegistryValue value;
 };
 
 // How an operation ended.
@@ -74,6 +80,8 @@ class RegistryStore {
   // the key does not exist): kOk, kMissing, kRefused, kFailed.
   virtual RegistryStatus WriteValue(std::string_view key, std::string_view name, const RegistryValue& value,
                                     bool createKey = true) = 0;
+  // Writes several values of one key (made when missing) at once: all or none.
+  virtual RegistryStatus WriteValues(std::string_view key, std::span<const NamedValue> values) = 0;
   // Deletes one value: kOk, kMissing, kRefused, kFailed.
   virtual RegistryStatus DeleteValue(std::string_view key, std::string_view name) = 0;
 };

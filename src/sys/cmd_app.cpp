@@ -18,6 +18,7 @@
 #include "lang/Interpreter.h"
 #include "sys/Shell.h"
 #include "sys/SysCommands.h"
+#include "sys/UninstallEntry.h"
 
 namespace sys {
 
@@ -133,6 +134,7 @@ constexpr lang::SubCommand kAppWords[] = {
     {"filename", FileName}, {"name", Name},         {"familyid", FamilyId},
     {"version", Version},   {"getparam", GetParam}, {"execute", Execute},
     {"cancelclose", CancelClose}, {"countinstances", CountInstances},
+    {"uninstall", AppUninstall},
 };
 
 Result AppCommand(Engine& e) { return lang::DispatchSubCommand(e, kAppWords, 2); }
