@@ -1,0 +1,82 @@
+// Stretch copy: nearest-pixel scaling of a rectangle of one 32-bit image into
+// another, with the deform pull and the 2 by 2 block-writing mode. No blending:
+// whole 32-bit values are copied.
+#include "gfx/image/EffectsCommon.h"
+
+namespace gfx {
+
+using namespace effects;
+
+namespace {
+
+// One destination row: a pixel per planned column, or a 2 by 2 block at each.
+void CopyRow(const uint8_t* sourceRow, int sourceWidth, Image& target, int32_t targetY, int32_t r, const Rect& to,
+             const ColumnPlan& plan, const DeformParameters& deform, bool blocks) {
+  const bool deformed = deform.active();
+  uint8_t* rows[2] = {target.Row(targetY), targetY + 1 < target.height() ? target.Row(targetY + 1) : nullptr};
+  const int32_t targetWidth = target.width();
+  const size_t count = plan.column.size();
+  for (size_t k = 0; k < count; ++k) {
+    int64_t sourceX = plan.source[k];
+    if (deformed) sourceX += DeformOffset(plan.column[k], r, to.width, to.height, deform);
+    if (sourceX < 0 || sourceX >= sourceWidth) continue;
+    const int32_t x = plan.target[k];
+    if (x < 0 || x >= targetWidth) continue;
+    const uint32_t pixel = Load32(sourceRow + 4 * sourceX);
+    if (!blocks) {
+      Store32(rows[0] + 4 * static_cast<size_t>(x), pixel);
+      continue;
+    }
+    for (uint8_t* row : rows) {
+      if (!row) continue;
+      Store32(row + 4 * static_cast<size_t>(x), pixel);
+      if (x + 1 < targetWidth) Store32(row + 4 * static_cast<size_t>(x + 1), pixel);
+    }
+  }
+}
+
+// The common case (no deform, one pixel per column, no stretching across the
+// row) as one memory move per row.
+bool CopyRowsDirectly(Image& source, const Rect& from, Image& target, const Rect& to, int64_t rowStep) {
+  if (from.width != to.width || to.width > 32767) return false;  // c × sw / dw == c without overflow
+  const int64_t left = std::max<int64_t>({0, -static_cast<int64_t>(from.x), -static_cast<int64_t>(to.x)});
+  const int64_t right = std::min<int64_t>({to.width, kCounterEnd, source.width() - static_cast<int64_t>(from.x),
+                                           target.width() - static_cast<int64_t>(to.x)});
+  for (int64_t r = 0; r < to.height && r < kCounterEnd; r += rowStep) {
+    const int32_t sourceY = SourceRow(from, to, static_cast<int32_t>(r), source.height());
+    const int64_t targetY = to.y + r;
+    if (sourceY < 0 || targetY >= target.height() || right <= left) continue;
+    std::memmove(target.Row(static_cast<int>(targetY)) + 4 * (to.x + left),
+                 source.Row(sourceY) + 4 * (from.x + left), static_cast<size_t>(4 * (right - left)));
+  }
+  return true;
+}
+
+}  // namespace
+
+void StretchCopy(Image& source, const Rect& from, Image& target, const Rect& to, const EffectParameters& effects,
+                 const DeformParameters& deform) {
+  source.SetFormat(32);
+  target.SetFormat(32);
+  if (source.width() < from.x || source.height() < from.y) return;
+  source.GrowTo(static_cast<int64_t>(from.x) + from.width, static_cast<int64_t>(from.y) + from.height);
+  target.GrowTo(static_cast<int64_t>(to.x) + to.width, static_cast<int64_t>(to.y) + to.height);
+
+  const bool blocks = effects.mode != 0;
+  const int64_t columnStep = StepOf(static_cast<int64_t>(effects.columnStep) + (blocks ? 1 : 0));
+  const int64_t rowStep = StepOf(static_cast<int64_t>(effects.rowStep) + (blocks ? 1 : 0));
+  if (!blocks && !deform.active() && columnStep == 1 && &source != &target &&
+      CopyRowsDirectly(source, from, target, to, rowStep))
+    return;
+
+  const ColumnPlan plan = PlanColumns(from, to, columnStep, !blocks);
+  for (int64_t r = 0; r < to.height && r < kCounterEnd; r += rowStep) {
+    const int32_t sourceY = SourceRow(from, to, static_cast<int32_t>(r), source.height());
+    const int64_t targetY = to.y + r;
+    if (sourceY < 0 || targetY >= target.height()) continue;
+    CopyRow(source.Row(sourceY), source.width(), target, static_cast<int32_t>(targetY), static_cast<int32_t>(r), to,
+            plan, deform, blocks);
+  }
+}
+
+}  // namespace gfx
