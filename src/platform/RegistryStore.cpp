@@ -428,7 +428,12 @@ sqlite3* OpenWritable(const std::string& path, bool machine) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     sqlite3* db = OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     int code = SQLITE_OK;
-    if (db && Initialize(db, machine, code)) return db;
+    if (db && Initialize(db, machine, code)) {
+      // With WAL, NORMAL keeps the store sound across crashes and power loss; only
+      // the last transactions before a power loss may be missing.
+      if (!machine) Exec(db, "PRAGMA synchronous=NORMAL");
+      return db;
+    }
     sqlite3_close_v2(db);
     if (!IsDamage(code)) return nullptr;
     RepairLock lock(path);
