@@ -64,7 +64,7 @@ std::string WriteBmp(const Image& image) {
     out += static_cast<char>(entry.red);
     out += '\0';
   }
-  for (int y = image.height() - 1; y >= 0; --y)
+  for (int y = stride > 0 ? image.height() - 1 : -1; y >= 0; --y)
     out.append(reinterpret_cast<const char*>(image.Row(y)), stride);
   return out;
 }

@@ -106,7 +106,7 @@ bool Image::Resize(int64_t width, int64_t height) {
   const int keepWidth = std::min(width_, resized.width_);
   const int keepHeight = std::min(height_, resized.height_);
   const int storage = StorageBits(bits_);
-  for (int y = 0; y < keepHeight; ++y) {
+  for (int y = 0; y < keepHeight && keepWidth > 0; ++y) {
     if (storage >= 8) {
       std::memcpy(resized.Row(y), Row(y), static_cast<size_t>(keepWidth) * (storage / 8));
     } else {
