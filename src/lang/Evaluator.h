@@ -36,10 +36,7 @@ int32_t EvaluateArithmetic(std::string_view text, int32_t fallback);
 
 // A value as "s" and "return" give it: the integer text of an arithmetic text,
 // otherwise the text itself.
-inline std::string ValueText(std::string_view text) {
-  if (IsArithmetic(text)) return IntegerText(EvaluateArithmetic(text, 0));
-  return std::string(text);
-}
+std::string ValueText(std::string_view text);
 
 // Conditions: clauses joined by AND/OR bytes, each a comparison or the text "1".
 bool EvaluateCondition(Engine& engine, std::string_view body);

@@ -229,11 +229,40 @@ bool IsArithmetic(std::string_view text) {
   return (seen & 2) != 0;
 }
 
+// A plain integer of at most seven digits, with an optional minus: the common case
+// (indexes, counters, copied numbers), exact in single precision, read directly.
+static bool SmallInteger(std::string_view text, int32_t& value) {
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  size_t digits = text.size() - i;
+  if (digits == 0 || digits > 7) return false;
+  int32_t n = 0;
+  for (; i < text.size(); ++i) {
+    unsigned d = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
+    if (d > 9) return false;
+    n = n * 10 + static_cast<int32_t>(d);
+  }
+  value = text[0] == '-' ? -n : n;
+  return true;
+}
+
 int32_t EvaluateArithmetic(std::string_view text, int32_t fallback) {
   if (text.empty()) return fallback;
+  int32_t small;
+  if (SmallInteger(text, small)) return small;
   bool failed = false;
   float value = EvaluateGroup(text, fallback, 0, failed);
   return failed ? fallback : Truncate(value);
+}
+
+std::string ValueText(std::string_view text) {
+  if (!IsArithmetic(text)) return std::string(text);
+  int32_t small;
+  // A small integer already written as its own decimal text stays as it is.
+  if (SmallInteger(text, small)) {
+    bool canonical = text[0] == '-' ? text[1] != '0' : (text[0] != '0' || text.size() == 1);
+    if (canonical) return std::string(text);
+  }
+  return IntegerText(EvaluateArithmetic(text, 0));
 }
 
 int EvaluateConditionChecked(std::string_view body) {

@@ -46,6 +46,14 @@ TEST(Arithmetic, DeepNestingYieldsTheDefault) {
   EXPECT_EQ(lang::EvaluateArithmetic(deep, -7), -7);
 }
 
+TEST(Arithmetic, ValueText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"123", "123"}, {"-5", "-5"}, {"007", "7"}, {"-0", "0"}, {"-007", "-7"}, {"0", "0"},
+      {"16777217", "16777216"}, {"2*3", "6"}, {"abc", "abc"}, {"", ""}, {"1 ", "1 "}, {"-", "-"},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(lang::ValueText(text), value) << text;
+}
+
 TEST(Arithmetic, IsArithmetic) {
   EXPECT_TRUE(lang::IsArithmetic("12+3"));
   EXPECT_TRUE(lang::IsArithmetic(Compiled("(1)")));
