@@ -68,12 +68,13 @@ bool MakeFolders(const std::string& folder, mode_t mode) {
   return ::mkdir(folder.c_str(), mode) == 0 || errno == EEXIST;
 }
 
-// Components joined by "\", empty ones dropped, "/" taken as "\".
+// Components joined by "\", empty ones dropped. A "/" is part of a name, as in
+// the registry scripts were written for.
 std::string NormalKey(std::string_view key) {
   std::string out;
   size_t start = 0;
   for (size_t i = 0; i <= key.size(); ++i) {
-    if (i < key.size() && key[i] != '\\' && key[i] != '/') continue;
+    if (i < key.size() && key[i] != '\\') continue;
     if (i > start) {
       if (!out.empty()) out.push_back('\\');
       out.append(key.substr(start, i - start));

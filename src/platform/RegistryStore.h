@@ -9,9 +9,9 @@
 // folder instead; $RAZIVORIZ_MACHINE_STORE_READONLY=1 makes the machine-wide store
 // read-only even for a user who could write it.
 //
-// Key paths are components joined by "\" (a "/" counts as "\"; empty components
-// are dropped); key and value names compare without regard to ASCII case and keep
-// the case they were created with. A key exists when it was created; creating a
+// Key paths are components joined by "\" (empty components are dropped; "/" is an
+// ordinary character of a name); key and value names compare without regard to
+// ASCII case and keep the case they were created with. A key exists when it was created; creating a
 // key creates its parents. Every operation opens its own connection; changes run
 // in immediate transactions, so concurrent engines never lose one another's writes.
 #pragma once

@@ -42,9 +42,12 @@ struct SettingsEngine : langtest::Harness {
     package::State(engine).runningFamilyId = familyId;
     package::State(engine).current.packageId = packageId;
   }
-  // Runs one statement in the harness notation; "<nothing>" when it yields nothing.
+  // Runs one statement in the harness notation, where "`" stands for a literal ".";
+  // "<nothing>" when it yields nothing.
   std::string Run(std::string_view notation) {
     std::string text = langtest::Compiled(notation);
+    for (char& c : text)
+      if (c == '`') c = '.';
     lang::Result result = lang::SplitStatement(engine, text);
     return result ? *result : "<nothing>";
   }

@@ -39,7 +39,7 @@ TEST_F(RegistryStoreTest, ValuesRoundTripWithTheirTypeAndBytes) {
   // A later connection sees them; names and keys compare without regard to case.
   auto again = RegistryStore::Open(RegistryRoot::kCurrentUser);
   RegistryValue value;
-  ASSERT_EQ(again->ReadValue("SOFTWARE/t", "NAME", value), RegistryStatus::kOk);
+  ASSERT_EQ(again->ReadValue("SOFTWARE\\t", "NAME", value), RegistryStatus::kOk);
   EXPECT_EQ(value.type, RegistryType::kString);
   EXPECT_EQ(value.text, bytes);
   ASSERT_EQ(again->ReadValue("software\\T\\", "count", value), RegistryStatus::kOk);
@@ -63,7 +63,11 @@ TEST_F(RegistryStoreTest, KeysAreHierarchical) {
   ASSERT_EQ(store->CreateKey("A\\B\\C"), RegistryStatus::kOk);
   EXPECT_TRUE(store->KeyExists("a"));
   EXPECT_TRUE(store->KeyExists("A\\b"));
-  EXPECT_TRUE(store->KeyExists("A//B/C/"));
+  EXPECT_TRUE(store->KeyExists("\\A\\\\B\\C\\"));
+  // "/" belongs to a name.
+  ASSERT_EQ(store->CreateKey("K/1"), RegistryStatus::kOk);
+  EXPECT_TRUE(store->KeyExists("k/1"));
+  EXPECT_FALSE(store->KeyExists("K"));
   EXPECT_FALSE(store->KeyExists("A\\C"));
   EXPECT_TRUE(store->KeyExists(""));  // the root key
 
