@@ -14,13 +14,37 @@ namespace host {
 
 void UnloadWindow(lang::Engine& engine, int index) {
   WindowTable& windows = Windows(engine);
-  if (!windows.Exists(index)) return;
+  if (!windows.Exists(index) || windows.at(index).unloading) return;
+  TrazIvorizWin* form = windows.at(index).form;
+  windows.at(index).unloading = true;
+  // A handler of "unload" may do anything but unload this window again.
+  if (index > 0) lang::FireEvent(engine, "unload", true, index, true);
+  if (!windows.Exists(index) || windows.at(index).form != form) return;
+  // Windows placed inside this one go first, each with its own "unload".
+  for (int child = 0; child < windows.countBound; ++child)
+    if (child != index && windows.Exists(child) && windows.at(child).parentIndex == index &&
+        windows.at(child).form->parentWidget() == form)
+      UnloadWindow(engine, child);
+  form->hide();
   for (auto& listener : windows.unloadListeners) listener(engine, index);
   WindowSlot& slot = windows.at(index);
-  TrazIvorizWin* form = slot.form;
-  slot = WindowSlot{};
+  slot.image = QImage();
+  slot.name.clear();
+  form->clearMask();
+  form->WindowTimer().stop();
+  // Closing the form: "window:close", raised with the slot already free so that a
+  // handler run at once sees the window gone. The form goes even when the
+  // cancel-close flag is set: nothing could reach it any more.
+  slot.form = nullptr;
+  form->Raise("window:close");
+  // The stored position and the animation state stay with the slot for the next
+  // window made in it.
+  WindowSlot fresh;
+  fresh.positionX = slot.positionX;
+  fresh.positionY = slot.positionY;
+  fresh.animation = slot.animation;
+  slot = fresh;
   form->Detach();
-  form->hide();
   form->deleteLater();
 }
 

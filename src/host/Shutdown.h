@@ -9,9 +9,11 @@ namespace host {
 // window and ends the message loop. Does nothing once the engine is terminating.
 void ShutdownEngine(lang::Engine& engine, bool runEvents);
 
-// Frees the slot of a window: tells the unload listeners, forgets its name, image
-// and form, and lets the form go once control is back in the loop. Nothing happens
-// for a free slot.
+// Unloads a window: raises "unload" (windows above 0), unloads the windows placed
+// inside it, hides it, tells the unload listeners, frees its image, name, mask and
+// timer, closes the form (which raises "window:close") and frees the slot; the form
+// goes once control is back in the loop. The slot keeps its stored position.
+// Nothing happens for a free slot or one already being unloaded.
 void UnloadWindow(lang::Engine& engine, int index);
 
 }  // namespace host

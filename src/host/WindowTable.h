@@ -44,6 +44,7 @@ struct WindowSlot {
   bool appBar = false;
   int parentIndex = -1;          // window this one is placed in, -1 for top level
   bool treeDraw = false;
+  bool unloading = false;        // UnloadWindow is at work on this window
   AnimationState animation;
   QImage image;                  // the window image painted onto the window
 };

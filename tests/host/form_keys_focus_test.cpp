@@ -40,7 +40,7 @@ TEST_F(KeysTest, EscapeClosesWindowZeroAndUnloadsOthers) {
   QTest::keyClick(other, Qt::Key_Escape);
   EXPECT_FALSE(host::Windows(engine).Exists(1));
   EXPECT_FALSE(engine.state.terminating);
-  EXPECT_EQ(Notes(), "");
+  EXPECT_EQ(Notes(), "unload");  // unloading a window raises "unload" for it
 
   QTest::keyClick(host::Windows(engine).at(0).form, Qt::Key_Escape);
   EXPECT_TRUE(engine.state.terminating);

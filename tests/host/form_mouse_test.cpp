@@ -104,7 +104,7 @@ TEST_F(MouseTest, RightClickUnloadsAnotherWindowOnly) {
   EXPECT_FALSE(host::Windows(engine).Exists(1));
   EXPECT_TRUE(host::Windows(engine).Exists(0));
   EXPECT_FALSE(engine.state.terminating);
-  EXPECT_EQ(Notes(), "");
+  EXPECT_EQ(Notes(), "unload");  // unloading a window raises "unload" for it
 }
 
 TEST_F(MouseTest, DoubleClickAndWheel) {
