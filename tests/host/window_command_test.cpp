@@ -2,11 +2,14 @@
 // reuse, window names as groups, stored positions followed at the idle pass,
 // unloading with its events, the fallback for unknown windows, geometry, child
 // windows, stacking order, transparency and the window timer.
+#include <stdlib.h>
+
 #include <QApplication>
 #include <QScreen>
-#include <cmath>
+#include <filesystem>
 
 #include "HostFixture.h"
+#include "package/Package.h"
 
 namespace hosttest {
 namespace {
@@ -134,6 +137,31 @@ TEST_F(WindowTest, PosVariants) {
   Run({"window.1.pos.rel(-5, 7)"});
   EXPECT_EQ(Slot(1).positionX, 2500.0f);
   EXPECT_EQ(Slot(1).positionY, 4700.0f);
+}
+
+// Positions go through a registry store of the test's own.
+TEST_F(WindowTest, PositionsSavedAndLoaded) {
+  std::string folder = (std::filesystem::temp_directory_path() / "raz-window-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  ::setenv("RAZIVORIZ_REGISTRY_DIR", folder.c_str(), 1);
+  package::State(engine).runningFamilyId = "family";
+  package::State(engine).current.packageId = "package";
+  Run({"window.create(1, \"clock\")", "window.1.pos.now(10, 20, 30, 40)", "window.1.pos.save(\"w\")",
+       "window.1.pos.now(1, 2, 60, 70)", "window.1.pos.save()"});
+  EXPECT_EQ(Eval("window.1.pos.load(\"nothing saved\")"), "0");
+  EXPECT_EQ(Form(1)->geometry(), QRect(1, 2, 60, 70));
+  EXPECT_EQ(Eval("window.1.pos.load(\"w\")"), "1");
+  EXPECT_EQ(Form(1)->geometry(), QRect(10, 20, 30, 40));
+  EXPECT_EQ(Slot(1).positionX, 1000.0f);
+  EXPECT_EQ(Slot(1).positionY, 2000.0f);
+  // Without a name the window index is the key (not the window name).
+  EXPECT_EQ(Eval("window.1.pos.load()"), "1");
+  EXPECT_EQ(Form(1)->geometry(), QRect(1, 2, 60, 70));
+  // A window of zero size saves nothing.
+  Run({"window.1.pos.now(5, 5, 0, 0)", "window.1.pos.save(\"empty\")"});
+  EXPECT_EQ(Eval("window.1.pos.load(\"empty\")"), "0");
+  ::unsetenv("RAZIVORIZ_REGISTRY_DIR");
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(WindowTest, SizesRoundTrip) {
