@@ -78,6 +78,26 @@ TEST(EffectsCopy, BlendArithmetic) {
   }
 }
 
+// Every pair of target and source bytes, through the row kernels of the common
+// case (one strength for all channels) and the per-channel tables.
+TEST(EffectsCopy, EveryByteCombination) {
+  Image source(256, 256, 24), start(256, 256, 24);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) source.SetPixel(x, y, gfx::MakeColour(x, x, x)), start.SetPixel(x, y, gfx::MakeColour(y, y, y));
+  for (int percent : {1, 7, 33, 50, 99, 100, 101, 127, 128, 129, 150, 255, 1000}) {
+    for (bool uniform : {true, false}) {
+      Image target = start;
+      const gfx::EffectParameters e = uniform ? Strengths(percent, percent, percent) : Strengths(1, percent, percent);
+      gfx::EffectsCopy(source, {0, 0, 256, 256}, target, {0, 0, 256, 256}, e, {}, false, 0);
+      for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+          const int expected = (y + (x - y) * percent / 100) & 255;
+          ASSERT_EQ(gfx::RedOf(target.GetPixel(x, y)) | uniform << 8, expected | uniform << 8) << percent << " " << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST(EffectsCopy, ChannelCycleRunsAcrossRows) {
   // Mode 1, E10 = 2: green, red, blue, green ... over the processed pixels.
   Image source = Filled(3, 2, kWhite), target = Filled(3, 2, 0);

@@ -45,6 +45,22 @@ ColumnPlan PlanColumns(const Rect& from, const Rect& to, int64_t step, bool colu
   return plan;
 }
 
+PixelPlan KeepInside(const ColumnPlan& plan, int sourceWidth, int targetWidth) {
+  PixelPlan inside;
+  for (size_t k = 0; k < plan.column.size(); ++k) {
+    const int32_t source = plan.source[k], target = plan.target[k];
+    if (source < 0 || source >= sourceWidth || target < 0 || target >= targetWidth) continue;
+    inside.source.push_back(source);
+    inside.target.push_back(target);
+  }
+  inside.targetContiguous = inside.sourceContiguous = true;
+  for (size_t k = 1; k < inside.target.size(); ++k) {
+    if (inside.target[k] != inside.target[0] + static_cast<int32_t>(k)) inside.targetContiguous = false;
+    if (inside.source[k] != inside.source[0] + static_cast<int32_t>(k)) inside.sourceContiguous = false;
+  }
+  return inside;
+}
+
 int32_t SourceRow(const Rect& from, const Rect& to, int32_t r, int sourceHeight) {
   if (from.y + static_cast<int64_t>(r) < 0 || to.y + static_cast<int64_t>(r) < 0) return -1;
   const int64_t row = from.y + static_cast<int64_t>(MulDiv32(r, from.height, to.height));

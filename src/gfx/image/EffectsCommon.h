@@ -48,6 +48,32 @@ struct ColumnPlan {
 };
 ColumnPlan PlanColumns(const Rect& from, const Rect& to, int64_t step, bool columnTest);
 
+// The columns of a plan that read inside a source row of `sourceWidth` pixels
+// and write inside a target row of `targetWidth` pixels, for copies without
+// deform: the inner loops then need no tests.
+struct PixelPlan {
+  std::vector<int32_t> source;    // source pixel index
+  std::vector<int32_t> target;    // target pixel index
+  bool targetContiguous = false;  // target indices run t, t + 1, t + 2, ...
+  bool sourceContiguous = false;  // source indices likewise
+};
+PixelPlan KeepInside(const ColumnPlan& plan, int sourceWidth, int targetWidth);
+
+// Row kernels (EffectsKernels.cpp, compiled for speed):
+// target[i] += (source[i] - target[i]) × percent / 100 for `count` bytes; the
+// product must fit 32 bits (|percent| <= kMaxKernelPercent).
+constexpr int32_t kMaxKernelPercent = 8000000;
+void BlendBytes(const uint8_t* source, uint8_t* target, size_t count, int32_t percent);
+// The same with a strength per byte (0..kMaxChannelPercent each), for channels
+// of different strengths: strengths repeats blue, green, red.
+constexpr int32_t kMaxChannelPercent = 128;
+void BlendBytesByChannel(const uint8_t* source, uint8_t* target, size_t count, const int16_t* strengths);
+// out gets the 3-byte pixels source[0..count) of a row, in order.
+void Gather24(const uint8_t* sourceRow, const int32_t* source, size_t count, uint8_t* out);
+// 32-bit pixel target[k] of targetRow becomes pixel source[k] of sourceRow.
+void Scatter32(const uint8_t* sourceRow, const int32_t* source, const int32_t* target, size_t count,
+               uint8_t* targetRow);
+
 // The source row sampled by destination row r, or -1 when r is skipped (sy + r or
 // dy + r negative, when `rowTest` is on) or it lies outside the source.
 int32_t SourceRow(const Rect& from, const Rect& to, int32_t r, int sourceHeight);

@@ -60,7 +60,7 @@ struct EffectsRun {
         at[0] = held[0], at[1] = held[1], at[2] = held[2];
         break;
       case 3: {
-        uint8_t blended[3];
+        uint8_t blended[3] = {0, 0, 0};
         for (int k = 0; k < 3; ++k)
           if (enabled[k]) blended[k] = tables[k].Blend(at[k], source[k]);
         for (uint8_t* pixel : {at, below}) {
@@ -78,27 +78,73 @@ struct EffectsRun {
   }
 };
 
-// Mode 0 on an unshifted, undeformed row: the hot path of blending copies.
-void BlendRow(const uint8_t* sourceRow, uint8_t* targetRow, const ColumnPlan& plan, int sourceWidth,
-              int targetWidth, const EffectsRun& run) {
-  const size_t count = plan.column.size();
-  const BlendTable& blue = run.tables[0];
-  const BlendTable& green = run.tables[1];
-  const BlendTable& red = run.tables[2];
-  const bool all = run.enabled[0] && run.enabled[1] && run.enabled[2];
-  for (size_t k = 0; k < count; ++k) {
-    const int32_t sourceX = plan.source[k], x = plan.target[k];
-    if (sourceX < 0 || sourceX >= sourceWidth || x >= targetWidth) continue;
-    const uint8_t* s = sourceRow + 3 * static_cast<size_t>(sourceX);
-    uint8_t* t = targetRow + 3 * static_cast<size_t>(x);
-    if (run.transparent && s[0] == run.key[0] && s[1] == run.key[1] && s[2] == run.key[2]) continue;
-    if (all) {
-      t[0] = blue.Blend(t[0], s[0]);
-      t[1] = green.Blend(t[1], s[1]);
-      t[2] = red.Blend(t[2], s[2]);
-    } else {
-      for (int channel = 0; channel < 3; ++channel)
-        if (run.enabled[channel]) t[channel] = run.tables[channel].Blend(t[channel], s[channel]);
+// Mode 0 without shifts and deform: the columns are the same in every row.
+// With a contiguous target span and strengths the byte kernels take (one for all
+// channels, or each channel within 0..128) a row is a gather of the source pixels
+// and one pass of a kernel per run of pixels that are not transparent;
+// otherwise each pixel blends through the tables.
+void BlendRows(Image& source, const Rect& from, Image& target, const Rect& to, const ColumnPlan& columns,
+               int64_t rowStep, const EffectsRun& run) {
+  const PixelPlan plan = KeepInside(columns, source.width(), target.width());
+  if (plan.source.empty()) return;
+  const size_t count = plan.source.size();
+  const int32_t* strength = run.effects.strength;
+  const int32_t percent = strength[0];
+  const bool spans = plan.targetContiguous && &source != &target;
+  const bool same = run.enabled[0] && percent == strength[1] && percent == strength[2] && percent <= kMaxKernelPercent;
+  bool byChannel = !same;
+  std::vector<int16_t> pattern;
+  for (int channel = 0; channel < 3 && byChannel; ++channel)
+    byChannel = !run.enabled[channel] || strength[channel] <= kMaxChannelPercent;
+  if (spans && byChannel) {
+    pattern.resize(3 * count);
+    for (size_t i = 0; i < pattern.size(); ++i)
+      pattern[i] = static_cast<int16_t>(run.enabled[i % 3] ? strength[i % 3] : 0);
+  }
+  const bool uniform = spans && (same || byChannel);
+  std::vector<uint8_t> gathered(uniform ? 3 * count : 0);
+  auto blend = [&](const uint8_t* pixels, uint8_t* span, size_t bytes) {
+    if (same) BlendBytes(pixels, span, bytes, percent);
+    else BlendBytesByChannel(pixels, span, bytes, pattern.data());
+  };
+  int32_t lastSourceY = -1;
+  for (int64_t r = 0; r < to.height && r < kCounterEnd; r += rowStep) {
+    const int32_t sourceY = SourceRow(from, to, static_cast<int32_t>(r), source.height());
+    const int64_t targetY = to.y + r;
+    if (sourceY < 0 || targetY >= target.height()) continue;
+    const uint8_t* sourceRow = source.Row(sourceY);
+    uint8_t* targetRow = target.Row(static_cast<int>(targetY));
+    if (!uniform) {
+      for (size_t k = 0; k < count; ++k) {
+        const uint8_t* s = sourceRow + 3 * static_cast<size_t>(plan.source[k]);
+        uint8_t* t = targetRow + 3 * static_cast<size_t>(plan.target[k]);
+        if (run.transparent && s[0] == run.key[0] && s[1] == run.key[1] && s[2] == run.key[2]) continue;
+        for (int channel = 0; channel < 3; ++channel)
+          if (run.enabled[channel]) t[channel] = run.tables[channel].Blend(t[channel], s[channel]);
+      }
+      continue;
+    }
+    const uint8_t* pixels = sourceRow + 3 * static_cast<size_t>(plan.source[0]);
+    if (!plan.sourceContiguous) {
+      if (sourceY != lastSourceY) Gather24(sourceRow, plan.source.data(), count, gathered.data());
+      pixels = gathered.data();
+    }
+    lastSourceY = sourceY;
+    uint8_t* span = targetRow + 3 * static_cast<size_t>(plan.target[0]);
+    if (!run.transparent) {
+      blend(pixels, span, 3 * count);
+      continue;
+    }
+    // Runs of pixels that are not the transparent colour, each blended in one pass.
+    auto keyed = [&](size_t k) {
+      const uint8_t* pixel = pixels + 3 * k;
+      return pixel[0] == run.key[0] && pixel[1] == run.key[1] && pixel[2] == run.key[2];
+    };
+    for (size_t k = 0; k < count;) {
+      while (k < count && keyed(k)) ++k;
+      const size_t start = k;
+      while (k < count && !keyed(k)) ++k;
+      if (k > start) blend(pixels + 3 * start, span + 3 * start, 3 * (k - start));
     }
   }
 }
@@ -137,7 +183,7 @@ void EffectsCopy(Image& source, const Rect& from, Image& target, const Rect& to,
   const int64_t rowStep = StepOf(static_cast<int64_t>(effects.rowStep) + (blocks ? 1 : 0));
   const ColumnPlan plan = PlanColumns(from, to, columnStep, true);
   const bool shifted = effects.shift[0] != 0 || effects.shift[1] != 0 || effects.shift[2] != 0;
-  const bool fast = effects.mode == 0 && !shifted && !deform.active();
+  if (effects.mode == 0 && !shifted && !deform.active()) return BlendRows(source, from, target, to, plan, rowStep, run);
   const int sourceWidth = source.width(), targetWidth = target.width();
   const int32_t rowBytes = 3 * sourceWidth;
 
@@ -147,10 +193,6 @@ void EffectsCopy(Image& source, const Rect& from, Image& target, const Rect& to,
     if (sourceY < 0 || targetY >= target.height()) continue;
     const uint8_t* sourceRow = source.Row(sourceY);
     uint8_t* targetRow = target.Row(static_cast<int>(targetY));
-    if (fast) {
-      BlendRow(sourceRow, targetRow, plan, sourceWidth, targetWidth, run);
-      continue;
-    }
     uint8_t* belowRow = blocks && targetY + 1 < target.height() ? target.Row(static_cast<int>(targetY + 1)) : nullptr;
     for (size_t k = 0; k < plan.column.size(); ++k) {
       int64_t sourceX = plan.source[k];

@@ -35,21 +35,33 @@ void CopyRow(const uint8_t* sourceRow, int sourceWidth, Image& target, int32_t t
   }
 }
 
-// The common case (no deform, one pixel per column, no stretching across the
-// row) as one memory move per row.
-bool CopyRowsDirectly(Image& source, const Rect& from, Image& target, const Rect& to, int64_t rowStep) {
-  if (from.width != to.width || to.width > 32767) return false;  // c × sw / dw == c without overflow
-  const int64_t left = std::max<int64_t>({0, -static_cast<int64_t>(from.x), -static_cast<int64_t>(to.x)});
-  const int64_t right = std::min<int64_t>({to.width, kCounterEnd, source.width() - static_cast<int64_t>(from.x),
-                                           target.width() - static_cast<int64_t>(to.x)});
+// Without deform and blocks the columns are the same in every row: a row is one
+// gather (one memory move when both sides are contiguous), and a row that
+// samples the same source row as the one before repeats that row.
+void CopyPlainRows(Image& source, const Rect& from, Image& target, const Rect& to, int64_t columnStep,
+                   int64_t rowStep) {
+  const PixelPlan plan = KeepInside(PlanColumns(from, to, columnStep, true), source.width(), target.width());
+  if (plan.source.empty()) return;
+  const size_t count = plan.source.size();
+  const size_t firstTarget = 4 * static_cast<size_t>(plan.target[0]);
+  const bool repeatable = plan.targetContiguous && &source != &target;
+  int32_t lastSourceY = -1;
+  const uint8_t* lastRow = nullptr;
   for (int64_t r = 0; r < to.height && r < kCounterEnd; r += rowStep) {
     const int32_t sourceY = SourceRow(from, to, static_cast<int32_t>(r), source.height());
     const int64_t targetY = to.y + r;
-    if (sourceY < 0 || targetY >= target.height() || right <= left) continue;
-    std::memmove(target.Row(static_cast<int>(targetY)) + 4 * (to.x + left),
-                 source.Row(sourceY) + 4 * (from.x + left), static_cast<size_t>(4 * (right - left)));
+    if (sourceY < 0 || targetY >= target.height()) continue;
+    uint8_t* row = target.Row(static_cast<int>(targetY));
+    if (repeatable && sourceY == lastSourceY) {
+      std::memcpy(row + firstTarget, lastRow + firstTarget, 4 * count);
+    } else if (plan.targetContiguous && plan.sourceContiguous) {
+      std::memmove(row + firstTarget, source.Row(sourceY) + 4 * static_cast<size_t>(plan.source[0]), 4 * count);
+    } else {
+      Scatter32(source.Row(sourceY), plan.source.data(), plan.target.data(), count, row);
+    }
+    lastSourceY = sourceY;
+    lastRow = row;
   }
-  return true;
 }
 
 }  // namespace
@@ -65,9 +77,7 @@ void StretchCopy(Image& source, const Rect& from, Image& target, const Rect& to,
   const bool blocks = effects.mode != 0;
   const int64_t columnStep = StepOf(static_cast<int64_t>(effects.columnStep) + (blocks ? 1 : 0));
   const int64_t rowStep = StepOf(static_cast<int64_t>(effects.rowStep) + (blocks ? 1 : 0));
-  if (!blocks && !deform.active() && columnStep == 1 && &source != &target &&
-      CopyRowsDirectly(source, from, target, to, rowStep))
-    return;
+  if (!blocks && !deform.active()) return CopyPlainRows(source, from, target, to, columnStep, rowStep);
 
   const ColumnPlan plan = PlanColumns(from, to, columnStep, !blocks);
   for (int64_t r = 0; r < to.height && r < kCounterEnd; r += rowStep) {
