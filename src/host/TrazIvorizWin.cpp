@@ -98,6 +98,14 @@ void TrazIvorizWin::paintEvent(QPaintEvent*) {
 }
 
 void TrazIvorizWin::closeEvent(QCloseEvent* event) {
+  // A window other than 0 closed from outside (its frame, the window manager) is
+  // unloaded as the window command's "close" does it; UnloadWindow raises
+  // "window:close" once. The cancel-close flag refuses the close.
+  if (index_ != 0 && !detached_ && !(State(engine_).cancelClose && !engine_.state.terminating)) {
+    event->accept();
+    UnloadWindow(engine_, index_);
+    return;
+  }
   if (!Raise("window:close")) {
     event->accept();
     return;

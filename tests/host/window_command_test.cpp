@@ -257,6 +257,22 @@ TEST_F(WindowTest, UnloadRaisesUnloadThenWindowClose) {
   EXPECT_TRUE(Slot(1).name.empty());
 }
 
+TEST_F(WindowTest, WindowClosedFromOutsideIsUnloadedOnce) {
+  Eval("window.create()");
+  Load({"event.unload", "note.unload()", "event.end", "event.window:close", "note.closed()", "event.end"});
+  Form(1)->close();
+  EXPECT_EQ(Notes(), "unload,closed");
+  EXPECT_FALSE(host::Windows(engine).Exists(1));
+  // With the cancel-close flag the close is refused.
+  Eval("window.create()");
+  Load({"event.window:close", "note.closed()", "event.end"});
+  host::State(engine).cancelClose = true;
+  Form(1)->close();
+  EXPECT_EQ(Notes(), "closed");
+  EXPECT_TRUE(host::Windows(engine).Exists(1));
+  host::State(engine).cancelClose = false;
+}
+
 TEST_F(WindowTest, UnloadHandlerClosingItsOwnWindowUnloadsOnce) {
   Run({"window.create()", "window.1.close()"},
       {"event.unload", "note.unload(window.1.close())", "event.end"});
