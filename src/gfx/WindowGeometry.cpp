@@ -90,8 +90,6 @@ Result BorderBottom(Engine& e) {
   return lang::IntegerText(s.window.height() + s.window.top() - s.clientSize.height() - s.client.y());
 }
 
-Result BorderOther(Engine&) { return std::nullopt; }
-
 constexpr lang::SubCommand kBorderWords[] = {
     {"left", BorderLeft}, {"top", BorderTop}, {"right", BorderRight}, {"bottom", BorderBottom}};
 
@@ -99,7 +97,7 @@ constexpr lang::SubCommand kBorderWords[] = {
 Result Border(Engine& e) {
   for (const lang::SubCommand& row : kBorderWords)
     if (row.word == e.record.word(4)) return row.handler(e);
-  return BorderOther(e);
+  return std::nullopt;
 }
 
 bool NormalState(const QWidget& form) {

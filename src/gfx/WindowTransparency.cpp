@@ -35,8 +35,10 @@ class KeyMaskWatcher : public QObject {
     WindowSettings& settings = CommandState(engine_).settings[static_cast<size_t>(index)];
     if (settings.colourKey < 0) return false;
     if (event->type() == QEvent::Paint && settings.maskedImage == windows.at(index).image.cacheKey()) return false;
+    // Run by the watcher, which lives as long as the engine; the form may be gone by
+    // then and is only compared, never used, until the table confirms it.
     QMetaObject::invokeMethod(
-        form, [this, index, form] {
+        this, [this, index, form] {
           host::WindowTable& table = host::Windows(engine_);
           if (table.Exists(index) && table.at(index).form == form) RefreshColourKeyMask(engine_, index);
         },
