@@ -406,4 +406,23 @@ TEST(Effects, RandomParametersStayInside) {
   EXPECT_EQ(target.width(), 3);
 }
 
+// 16384 by 8192 pixels fit the byte limit at 16 bits but not at 24 or 32: the
+// transforms leave such an image alone instead of reading it as wider pixels.
+TEST(Effects, ImageTooLargeForTheWiderFormatIsLeftAlone) {
+  Image huge(Image::kMaxDimension, Image::kMaxDimension / 2, 16);
+  ASSERT_TRUE(huge.ok());
+  huge.SetPixel(0, 0, kWhite);
+  Image small = Filled(2, 2, kRed);
+  gfx::EffectsCopy(small, {0, 0, 2, 2}, huge, {0, 0, 2, 2}, Strengths(50, 50, 50), {}, false, 0);
+  gfx::StretchCopy(small, {0, 0, 2, 2}, huge, {0, 0, 4, 4}, gfx::EffectParameters{}, {});
+  gfx::TranslucentFill(huge, {0, 0, 2, 2}, kRed, 50);
+  gfx::BrushMask(small, {0, 0, 2, 2}, huge, 0, 0, kRed, 100, 2);
+  EXPECT_EQ(gfx::CompareImages(huge, {0, 0, 2, 2}, small, 0, 0, 0).colour, -1);
+  gfx::RotateQuarter(huge, small, true);
+  EXPECT_EQ(huge.bits(), 16);
+  EXPECT_EQ(huge.GetPixel(0, 0), kWhite);
+  EXPECT_EQ(huge.GetPixel(1, 1), 0u);
+  EXPECT_EQ(small.width(), 2);
+}
+
 }  // namespace

@@ -7,8 +7,7 @@ using namespace effects;
 
 Comparison CompareImages(Image& image, const Rect& area, Image& other, int32_t otherX, int32_t otherY,
                          Colour ignored) {
-  image.SetFormat(24);
-  other.SetFormat(24);
+  if (!image.SetFormat(24) || !other.SetFormat(24)) return Comparison{};  // too large for 24 bits
   other.GrowTo(static_cast<int64_t>(otherX) + area.width, static_cast<int64_t>(otherY) + area.height);
   image.GrowTo(static_cast<int64_t>(area.x) + area.width, static_cast<int64_t>(area.y) + area.height);
   const uint8_t key[3] = {static_cast<uint8_t>(BlueOf(ignored)), static_cast<uint8_t>(GreenOf(ignored)),
@@ -44,9 +43,8 @@ void RotateQuarter(Image& source, Image& target, bool clockwise) {
     from = &copy;
   }
   target.GrowTo(from->height(), from->width());
-  if (from == &source) source.SetFormat(32);
-  else copy.SetFormat(32);
-  target.SetFormat(32);
+  const bool converted = from == &source ? source.SetFormat(32) : copy.SetFormat(32);
+  if (!converted || !target.SetFormat(32)) return;  // too large for 32 bits
   const int width = std::min(from->width(), static_cast<int>(kCounterEnd));
   const int height = std::min(from->height(), static_cast<int>(kCounterEnd));
   if (target.width() < height || target.height() < width) return;  // growth refused by the limits

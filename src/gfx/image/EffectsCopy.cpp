@@ -153,8 +153,7 @@ void BlendRows(Image& source, const Rect& from, Image& target, const Rect& to, c
 
 void EffectsCopy(Image& source, const Rect& from, Image& target, const Rect& to, const EffectParameters& effects,
                  const DeformParameters& deform, bool transparent, int32_t transparentColour) {
-  source.SetFormat(24);
-  target.SetFormat(24);
+  if (!source.SetFormat(24) || !target.SetFormat(24)) return;  // too large for 24 bits
   if (source.width() < from.x || source.height() < from.y) return;
   source.GrowTo(static_cast<int64_t>(from.x) + from.width, static_cast<int64_t>(from.y) + from.height);
   target.GrowTo(static_cast<int64_t>(to.x) + to.width, static_cast<int64_t>(to.y) + to.height);

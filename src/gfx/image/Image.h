@@ -87,8 +87,10 @@ class Image {
   // when the image would exceed the limits (it then keeps its size).
   bool GrowTo(int64_t right, int64_t bottom);
   // Converts the pixels to another format (1, 4, 8, 15, 16, 24 or 32); another
-  // value changes nothing. See PixelFormats.cpp for the exact rules.
-  void SetFormat(int bits);
+  // value changes nothing. True when the image now has that format (false also
+  // when the converted pixels would exceed kMaxBytes: the image stays as it was).
+  // See PixelFormats.cpp for the exact rules.
+  bool SetFormat(int bits);
   void Fill(Colour colour);
 
   // Copies size, format, palette and pixels of another image; the drawing

@@ -4,7 +4,9 @@
 // and grows its operands as it says, and never reads or writes outside an image:
 // positions that fall outside (through negative coordinates, deform offsets,
 // channel shifts or a growth refused by the size limits) are skipped, except the
-// channel shifts, whose byte positions are clamped into the source row.
+// channel shifts, whose byte positions are clamped into the source row. An
+// image too large for the format a transform needs is left alone, and the
+// transform then does nothing.
 #pragma once
 #include <array>
 #include <cstdint>

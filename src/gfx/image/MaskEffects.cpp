@@ -23,7 +23,7 @@ Span Overlap(int64_t count, int64_t start, int64_t size, int64_t otherStart, int
 
 void TranslucentFill(Image& target, Rect area, Colour colour, int32_t percent) {
   if (target.width() < area.x || target.height() < area.y) return;
-  target.SetFormat(24);
+  if (!target.SetFormat(24)) return;  // too large for 24 bits
   // A negative corner moves to 0 without shortening the rectangle.
   if (area.x < 0) area.x = 0;
   if (area.y < 0) area.y = 0;
@@ -41,8 +41,7 @@ void TranslucentFill(Image& target, Rect area, Colour colour, int32_t percent) {
 
 void BrushMask(Image& mask, const Rect& from, Image& target, int32_t toX, int32_t toY, Colour colour,
                int32_t percent, int channel) {
-  mask.SetFormat(24);
-  target.SetFormat(24);
+  if (!mask.SetFormat(24) || !target.SetFormat(24)) return;  // too large for 24 bits
   mask.GrowTo(static_cast<int64_t>(from.x) + from.width, static_cast<int64_t>(from.y) + from.height);
   target.GrowTo(static_cast<int64_t>(toX) + from.width, static_cast<int64_t>(toY) + from.height);
   if (channel < 0 || channel > 2) channel = 2;

@@ -69,9 +69,10 @@ Colour Image::ColourFromRaw(uint32_t raw) const {
   }
 }
 
-void Image::SetFormat(int bits) {
-  if (!IsPixelFormat(bits) || bits == bits_) return;
-  if (!FitsLimits(width_, height_, bits)) return;
+bool Image::SetFormat(int bits) {
+  if (!IsPixelFormat(bits)) return false;
+  if (bits == bits_) return true;
+  if (!FitsLimits(width_, height_, bits)) return false;
   Image converted(width_, height_, bits);
   const bool keepPalette = bits_ <= 8 && bits <= 8 && bits_ < bits;
   if (keepPalette) converted.SetPalette(palette_);
@@ -104,6 +105,7 @@ void Image::SetFormat(int bits) {
   stride_ = converted.stride_;
   pixels_ = std::move(converted.pixels_);
   palette_ = std::move(converted.palette_);
+  return true;
 }
 
 }  // namespace gfx

@@ -68,8 +68,7 @@ void CopyPlainRows(Image& source, const Rect& from, Image& target, const Rect& t
 
 void StretchCopy(Image& source, const Rect& from, Image& target, const Rect& to, const EffectParameters& effects,
                  const DeformParameters& deform) {
-  source.SetFormat(32);
-  target.SetFormat(32);
+  if (!source.SetFormat(32) || !target.SetFormat(32)) return;  // too large for 32 bits
   if (source.width() < from.x || source.height() < from.y) return;
   source.GrowTo(static_cast<int64_t>(from.x) + from.width, static_cast<int64_t>(from.y) + from.height);
   target.GrowTo(static_cast<int64_t>(to.x) + to.width, static_cast<int64_t>(to.y) + to.height);
