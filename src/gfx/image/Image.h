@@ -8,6 +8,9 @@
 // for the other formats it is empty. Row 0 is the top row. Width and height never
 // exceed kMaxDimension, and the buffer never exceeds kMaxBytes.
 //
+// Rows are 4-byte aligned in an allocation aligned for any scalar, so a painter
+// can wrap them in place (24 bits as B,G,R bytes; 32 bits as 0xXXRRGGBB words).
+//
 // Byte order of a pixel:
 //   1, 4 bits  palette index, leftmost pixel in the most significant bits of a byte
 //   8 bits     palette index
