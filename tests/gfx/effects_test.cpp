@@ -376,7 +376,7 @@ TEST(CopyRectangle, ChoosesTheCopy) {
 TEST(Effects, RandomParametersStayInside) {
   std::mt19937 random(7);
   auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 8000; ++round) {
     Image source = Numbered(pick(0, 9), pick(0, 9), pick(0, 1) ? 24 : 32);
     Image target = Numbered(pick(0, 9), pick(0, 9), pick(0, 1) ? 8 : 24);
     const Rect from{pick(-12, 12), pick(-12, 12), pick(-12, 20), pick(-12, 20)};
@@ -386,15 +386,18 @@ TEST(Effects, RandomParametersStayInside) {
     e.mode = pick(-1, 4);
     e.columnStep = pick(-2, 3);
     e.rowStep = pick(-2, 3);
+    if (round % 5 == 0) e.SetStrengths(pick(-10, 140));  // the row kernels take equal strengths
     gfx::DeformParameters d;
-    for (int32_t& pull : d.pull) pull = pick(-50, 50);
-    switch (round % 6) {
+    for (int32_t& pull : d.pull) pull = pick(0, 3) == 0 ? pick(-50, 50) : 0;
+    switch (round % 8) {
       case 0: gfx::EffectsCopy(source, from, target, to, e, d, pick(0, 1), pick(-1, 3)); break;
       case 1: gfx::StretchCopy(source, from, target, to, e, d); break;
       case 2: gfx::TranslucentFill(target, to, 0x123456, e.strength[0]); break;
       case 3: gfx::BrushMask(source, from, target, to.x, to.y, 0x654321, e.strength[1], pick(-1, 3)); break;
       case 4: gfx::CompareImages(target, to, source, from.x, from.y, 0); break;
-      default: gfx::PlainCopy(source, from, target, to.x, to.y); break;
+      case 5: gfx::RotateQuarter(source, pick(0, 1) ? source : target, pick(0, 1)); break;
+      case 6: gfx::CopyRectangle(source, pick(0, 1) ? source : target, {from, to, pick(0, 1) == 1, -1}, e, d); break;
+      default: gfx::PlainCopy(source, from, pick(0, 1) ? source : target, to.x, to.y); break;
     }
     ASSERT_TRUE(source.ok() && target.ok());
   }

@@ -24,7 +24,8 @@ struct EffectParameters {
   int32_t shift[3] = {0, 0, 0};           // E7 blue, E8 green, E9 red (byte offsets)
   int32_t cycle = 2;        // E10
 
-  // E1..E10 by number (1-based), as "mx" "effects" sets them.
+  // E1..E10 by number (1-based), as "mx" "effects" sets them; a number
+  // outside 1..9 gives E10.
   int32_t& operator[](int number);
   void SetStrengths(int32_t percent) { strength[0] = strength[1] = strength[2] = percent; }
 };
