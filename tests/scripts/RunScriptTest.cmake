@@ -2,6 +2,10 @@
 # must equal SCRIPT with the extension .expected, and the engine must exit with 0.
 get_filename_component(folder ${SCRIPT} DIRECTORY)
 get_filename_component(name ${SCRIPT} NAME_WE)
+# Every run starts from an empty settings store.
+if(DEFINED ENV{RAZIVORIZ_REGISTRY_DIR})
+  file(REMOVE_RECURSE $ENV{RAZIVORIZ_REGISTRY_DIR})
+endif()
 execute_process(COMMAND ${QELTOOL} run ${SCRIPT}
                 OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status
                 TIMEOUT 50)
