@@ -9,8 +9,25 @@ namespace lang {
 
 using Result = std::optional<std::string>;
 
+// The decimal digits of an integer, "-" when negative, written backwards from the
+// end of a buffer of at least 20 bytes; returns where they start.
+inline char* FormatInteger(int64_t value, char* end) {
+  char* p = end;
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--p = '-';
+  return p;
+}
+
 // Integers as decimal text, "-" when negative.
-inline std::string IntegerText(int64_t value) { return std::to_string(value); }
+inline std::string IntegerText(int64_t value) {
+  char digits[24];
+  char* start = FormatInteger(value, digits + sizeof digits);
+  return std::string(start, static_cast<size_t>(digits + sizeof digits - start));
+}
 // Flags as "1" and "0".
 inline std::string FlagText(bool value) { return value ? "1" : "0"; }
 
@@ -30,15 +47,8 @@ inline void SetTextIfChanged(std::string& text, std::string_view value) {
 // Writes an integer's decimal text into `text`, keeping its capacity.
 inline void SetIntegerText(std::string& text, int64_t value) {
   char digits[24];
-  char* end = digits + sizeof digits;
-  char* p = end;
-  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--p = '-';
-  SetText(text, std::string_view(p, static_cast<size_t>(end - p)));
+  char* start = FormatInteger(value, digits + sizeof digits);
+  SetText(text, std::string_view(start, static_cast<size_t>(digits + sizeof digits - start)));
 }
 
 }  // namespace lang
