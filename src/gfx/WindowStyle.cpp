@@ -5,6 +5,7 @@
 #include <QIcon>
 
 #include "gfx/WindowOperations.h"
+#include "host/EngineUtilities.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
 
@@ -39,12 +40,7 @@ Result Title(Engine& e) {
 }
 
 Result Icon(Engine& e) {
-  struct stat info {};
-  if (::stat(P(e, 1).c_str(), &info) != 0) {
-    lang::ReportScriptError(e, P(e, 1) + " cannot be found.");
-    return std::nullopt;
-  }
-  AddressedForm(e).setWindowIcon(QIcon(Text(P(e, 1))));
+  if (std::optional<QIcon> icon = host::LoadIconFile(e, P(e, 1))) AddressedForm(e).setWindowIcon(*icon);
   return std::nullopt;
 }
 

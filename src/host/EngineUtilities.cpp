@@ -1,6 +1,8 @@
 // The engine's shared utilities (see EngineUtilities.h).
 #include "host/EngineUtilities.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,6 +12,7 @@
 #include "host/HostState.h"
 #include "host/TrazIvorizWin.h"
 #include "host/WindowTable.h"
+#include "lang/Interpreter.h"
 #include "platform/InstanceRegistry.h"
 #include "platform/Language.h"
 
@@ -137,5 +140,14 @@ void ProcessPendingMessages() {
 int CountInstances(std::string_view name) { return platform::InstanceRegistry().Count(name); }
 
 std::string LanguageName() { return platform::UserLanguageName(); }
+
+std::optional<QIcon> LoadIconFile(lang::Engine& engine, const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    lang::ReportScriptError(engine, path + " cannot be found.");
+    return std::nullopt;
+  }
+  return QIcon(QString::fromLocal8Bit(path.c_str()));
+}
 
 }  // namespace host

@@ -1,9 +1,12 @@
 // Small operations several parts of the engine share: the engine's message box,
 // letting pending window messages run, counting engine instances, and the name of
-// the user's language.
+// the user's language, icons from files.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include <QIcon>
 
 #include "lang/Engine.h"
 
@@ -50,5 +53,9 @@ int CountInstances(std::string_view name);
 
 // The user's language from the locale ("ENGLISH", "SPANISH", ..., "unknown").
 std::string LanguageName();
+
+// The icon in a file for windows and the application; reports "FILE cannot be
+// found." and gives nothing when the file does not exist.
+std::optional<QIcon> LoadIconFile(lang::Engine& engine, const std::string& path);
 
 }  // namespace host

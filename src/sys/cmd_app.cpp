@@ -48,12 +48,7 @@ Result Booster(Engine& e) {
 }
 
 Result Icon(Engine& e) {
-  struct stat info {};
-  if (::stat(P(e, 1).c_str(), &info) != 0) {
-    lang::ReportScriptError(e, P(e, 1) + " cannot be found.");
-    return std::nullopt;
-  }
-  QApplication::setWindowIcon(QIcon(QString::fromLocal8Bit(P(e, 1).c_str())));
+  if (std::optional<QIcon> icon = host::LoadIconFile(e, P(e, 1))) QApplication::setWindowIcon(*icon);
   return std::nullopt;
 }
 
