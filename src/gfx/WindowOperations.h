@@ -21,7 +21,7 @@ namespace gfx {
 struct WindowSettings {
   int colourKey = -1;              // 0x00BBGGRR shown transparent, -1 none
   bool keyMaskApplied = false;     // the form's mask is the colour-key mask
-  qint64 maskedImage = 0;          // cache key of the image the mask was made from
+  uint64_t maskedImage = 0;        // paint count (WindowSlot::imagePaints) the mask was made at
   bool timerEnabled = false;       // "timer" "enabled"
   int timerDelay = 1000;           // "timer" "delay"; 0 or less: the timer never ticks
   Qt::WindowFlags topLevelFlags;   // flags to restore when a child window becomes top level

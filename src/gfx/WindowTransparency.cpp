@@ -1,13 +1,14 @@
 // Window transparency: a constant opacity (alpha 0-255) and a colour key, the
 // colour of the window image that is not shown. The colour key is a mask made from
-// the window image; it is made again whenever the form paints an image that
-// changed since the mask was made.
+// the window image; it is made again when the form paints after a paint was asked
+// for (PaintWindow, draw "paint") since the mask was made.
 #include <QEvent>
 #include <QImage>
 #include <QMetaObject>
 #include <QRegion>
 #include <vector>
 
+#include "gfx/QtImageView.h"
 #include "gfx/WindowOperations.h"
 #include "lang/Evaluator.h"
 
@@ -34,7 +35,7 @@ class KeyMaskWatcher : public QObject {
     if (!windows.Exists(index) || windows.at(index).form != form) return false;
     WindowSettings& settings = CommandState(engine_).settings[static_cast<size_t>(index)];
     if (settings.colourKey < 0) return false;
-    if (event->type() == QEvent::Paint && settings.maskedImage == windows.at(index).image.cacheKey()) return false;
+    if (event->type() == QEvent::Paint && settings.maskedImage == windows.at(index).imagePaints) return false;
     // Run by the watcher, which lives as long as the engine; the form may be gone by
     // then and is only compared, never used, until the table confirms it.
     QMetaObject::invokeMethod(
@@ -112,7 +113,7 @@ void RefreshColourKeyMask(Engine& engine, int index) {
   int key = settings.colourKey;
   QColor colour(key & 0xFF, (key >> 8) & 0xFF, (key >> 16) & 0xFF);
   // The part of the window beyond the image shows black, as painting does.
-  QImage shown = slot.image.copy(0, 0, form.width(), form.height());
+  QImage shown = ShowableImage(slot.image).copy(0, 0, form.width(), form.height());
   if (shown.isNull() && !form.size().isEmpty()) {
     shown = QImage(form.size(), QImage::Format_BGR888);
     shown.fill(Qt::black);
@@ -123,7 +124,7 @@ void RefreshColourKeyMask(Engine& engine, int index) {
   if (region.isEmpty()) region = QRegion(-1, -1, 1, 1);
   form.setMask(region);
   settings.keyMaskApplied = true;
-  settings.maskedImage = slot.image.cacheKey();
+  settings.maskedImage = slot.imagePaints;
 }
 
 std::span<const lang::SubCommand> TransparencyOperations() { return kTransparencyOperations; }

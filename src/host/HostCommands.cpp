@@ -2,6 +2,8 @@
 #include "host/HostCommands.h"
 
 #include "sys/SettingsCommands.h"
+#include "gfx/DrawCommand.h"
+#include "gfx/AnimEngine.h"
 #include "gfx/WindowCommand.h"
 #include "sys/SysCommands.h"
 
@@ -13,8 +15,10 @@ void RegisterHostCommands(lang::Engine& engine) {
   sys::RegisterAppCommand(engine.commands);
   sys::RegisterKeyboardCommand(engine.commands);
   gfx::RegisterWindowCommand(engine.commands);
+  gfx::RegisterDrawCommand(engine.commands);
   sys::RegisterRegCommand(engine.commands);
   sys::RegisterPathCommand(engine.commands);
+  gfx::RegisterAnimCommand(engine);
 }
 
 }  // namespace host

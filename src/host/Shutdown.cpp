@@ -28,7 +28,7 @@ void UnloadWindow(lang::Engine& engine, int index) {
   form->hide();
   for (auto& listener : windows.unloadListeners) listener(engine, index);
   WindowSlot& slot = windows.at(index);
-  slot.image = QImage();
+  slot.image = gfx::Image();
   slot.name.clear();
   form->clearMask();
   form->WindowTimer().stop();

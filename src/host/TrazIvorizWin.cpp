@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "gfx/QtImageView.h"
 #include "host/HostState.h"
 #include "host/QelTimer.h"
 #include "host/Shutdown.h"
@@ -46,7 +47,7 @@ TrazIvorizWin* CreateScriptWindow(lang::Engine& engine, int index) {
   WindowSlot& slot = windows.at(index);
   slot = WindowSlot{};
   slot.form = form;
-  slot.image = QImage(0, 0, QImage::Format_BGR888);
+  slot.image = gfx::Image();
   if (index + 1 > windows.countBound) windows.countBound = index + 1;
 
   Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
@@ -78,23 +79,25 @@ TrazIvorizWin* CreateScriptWindow(lang::Engine& engine, int index) {
 void PaintWindow(lang::Engine& engine, int index) {
   WindowTable& windows = Windows(engine);
   if (!windows.Exists(index)) return;
-  windows.at(index).form->update();
+  WindowSlot& slot = windows.at(index);
+  slot.image.GrowTo(slot.form->width(), slot.form->height());
+  ++slot.imagePaints;
+  if (slot.form->isVisible())
+    slot.form->repaint();
+  else
+    slot.form->update();
 }
 
+// The window image, enlarged to the window's size first (never shrunk), covers
+// the window; where a growth is refused by the image limits the rest shows black.
 void TrazIvorizWin::paintEvent(QPaintEvent*) {
   if (detached_) return;
   WindowSlot& slot = Windows(engine_).at(index_);
-  QImage& image = slot.image;
-  if (image.width() < width() || image.height() < height()) {
-    QImage larger(std::max(image.width(), width()), std::max(image.height(), height()), QImage::Format_BGR888);
-    larger.fill(Qt::black);
-    QPainter copy(&larger);
-    copy.drawImage(0, 0, image);
-    copy.end();
-    image = std::move(larger);
-  }
+  slot.image.GrowTo(width(), height());
   QPainter painter(this);
-  painter.drawImage(0, 0, image, 0, 0, width(), height());
+  QImage shown = gfx::ShowableImage(slot.image);
+  if (shown.width() < width() || shown.height() < height()) painter.fillRect(rect(), Qt::black);
+  if (!shown.isNull()) painter.drawImage(0, 0, shown, 0, 0, width(), height());
 }
 
 void TrazIvorizWin::closeEvent(QCloseEvent* event) {

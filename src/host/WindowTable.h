@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <QImage>
 #include <QPoint>
 
+#include "gfx/image/Image.h"
 #include "lang/Engine.h"
 
 namespace host {
@@ -20,8 +20,8 @@ class TrazIvorizWin;
 struct AnimationState {
   int direction = 0;
   int speed = 0;
-  int friction = 0;
-  int sensibility = 0;
+  int friction = -1;     // each tick the speed drops by 10 x friction
+  int sensibility = -1;  // a window animates only while this is above 0
 };
 
 struct WindowSlot {
@@ -46,7 +46,8 @@ struct WindowSlot {
   bool treeDraw = false;
   bool unloading = false;        // UnloadWindow is at work on this window
   AnimationState animation;
-  QImage image;                  // the window image painted onto the window
+  gfx::Image image;              // the window image painted onto the window (24 bits, 0 by 0 at first)
+  uint64_t imagePaints = 0;      // counts the paints asked for after drawing (PaintWindow, draw "paint")
 };
 
 struct WindowTable : lang::SubsystemState {

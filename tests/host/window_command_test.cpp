@@ -391,10 +391,10 @@ TEST_F(WindowTest, Transparency) {
   EXPECT_NEAR(Form(1)->windowOpacity(), 128.0 / 255.0, 0.01);
   // Colour key red (0x0000FF): the red pixels of the window image are not shown.
   Run({"window.1.pos.now(0, 0, 4, 2)"});
-  QImage image(4, 2, QImage::Format_BGR888);
-  image.fill(QColor(0, 0, 255));
-  image.setPixelColor(0, 0, QColor(255, 0, 0));
-  image.setPixelColor(3, 1, QColor(255, 0, 0));
+  gfx::Image image(4, 2, 24);
+  image.Fill(0xFF0000);
+  image.SetPixel(0, 0, 0x0000FF);
+  image.SetPixel(3, 1, 0x0000FF);
   Slot(1).image = image;
   EXPECT_EQ(Eval("window.1.transparency(255)"), "1");
   EXPECT_NEAR(Form(1)->windowOpacity(), 1.0, 0.001);
@@ -404,8 +404,8 @@ TEST_F(WindowTest, Transparency) {
   EXPECT_FALSE(mask.contains(QPoint(0, 0)));
   EXPECT_FALSE(mask.contains(QPoint(3, 1)));
   // The mask follows the image when the window paints a changed image.
-  Slot(1).image.setPixelColor(1, 0, QColor(255, 0, 0));
-  Form(1)->update();
+  Slot(1).image.SetPixel(1, 0, 0x0000FF);
+  host::PaintWindow(engine, 1);
   for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
   EXPECT_FALSE(Form(1)->mask().contains(QPoint(1, 0)));
   // Alpha alone removes the key.

@@ -1,0 +1,67 @@
+// Shared by the files of the draw command: the draw state of the engine (memory
+// images, effect and deform parameters, last difference place), the image the
+// statement addresses, image addresses resolved against the window table, the
+// parameter readers and the sub-command tables of each topic file (joined in
+// cmd_draw.cpp).
+#pragma once
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "gfx/image/DrawState.h"
+#include "lang/CommandTable.h"
+#include "lang/Engine.h"
+
+namespace gfx {
+
+// Window images come from the window table: the image of each existing window.
+class WindowTableImages : public WindowImageSource {
+ public:
+  Image* WindowImage(int index) override;
+  lang::Engine* engine = nullptr;
+};
+
+struct DrawCommandState : lang::SubsystemState {
+  DrawState draw;
+  WindowTableImages windows;
+  Image* current = nullptr;  // the image word 2 of the running statement addresses
+};
+
+DrawCommandState& DrawCommand(lang::Engine& engine);
+inline DrawState& Draw(lang::Engine& engine) { return DrawCommand(engine).draw; }
+
+// An image address ("m...", 0..254, -1..-255) by the address rule; null when it
+// does not resolve. A memory image is made on first use of its address. Other
+// commands that take image addresses use this too.
+Image* ResolveImage(lang::Engine& engine, std::string_view address);
+
+// The image of the running draw statement.
+inline Image& Current(lang::Engine& e) { return *DrawCommand(e).current; }
+// Word 4 as a second image; null after reporting "Invalid image." when it does
+// not resolve.
+Image* SecondImage(lang::Engine& e);
+
+inline const std::string& Param(lang::Engine& e, int n) { return e.record.param(n); }
+inline bool Given(lang::Engine& e, int n) { return !e.record.param(n).empty(); }
+int32_t Int(lang::Engine& e, int n, int32_t fallback);
+
+inline constexpr char kInvalidImageMessage[] = "Invalid image.";
+inline constexpr char kInvalidWindowMessage[] = "The window index is invalid.";
+
+// Sub-commands on an image, by topic file.
+std::span<const lang::SubCommand> PaintSubCommands();   // DrawPaint.cpp
+std::span<const lang::SubCommand> CopySubCommands();    // DrawCopy.cpp
+std::span<const lang::SubCommand> ShapeSubCommands();   // DrawShapes.cpp
+std::span<const lang::SubCommand> PixelSubCommands();   // DrawPixels.cpp
+// The fixed words of word 2 ("mem", "isequal", "mx"), DrawImages.cpp.
+std::span<const lang::SubCommand> FixedWords();
+
+// Sub-commands on an image that other files add (text, picture files, ...): rows
+// whose word no table above knows are tried after those tables and before the
+// user-function fallback. Adding a word already present changes nothing.
+void AddDrawSubCommands(std::span<const lang::SubCommand> rows);
+
+// Registers the "draw" keyword.
+void RegisterDrawCommand(lang::CommandTable& table);
+
+}  // namespace gfx

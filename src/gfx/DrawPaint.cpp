@@ -1,0 +1,58 @@
+// "paint": copies a window image, whole or a rectangle of it, onto its window.
+// The form paints from its window image (TrazIvorizWin::paintEvent), so showing a
+// rectangle is repainting that rectangle of the form now.
+#include <QRect>
+
+#include "gfx/DrawCommand.h"
+#include "host/TrazIvorizWin.h"
+#include "host/WindowTable.h"
+#include "lang/Evaluator.h"
+#include "lang/Interpreter.h"
+
+namespace gfx {
+
+using lang::Engine;
+using lang::Result;
+
+namespace {
+
+// Word 2 names the window again: "m..." is window 0, otherwise its integer value.
+int PaintedWindow(Engine& e) {
+  const std::string& word2 = e.record.word(2);
+  if (!word2.empty() && word2[0] == 'm') return 0;
+  return lang::EvaluateArithmetic(word2, -1);
+}
+
+Result Paint(Engine& e) {
+  const int index = PaintedWindow(e);
+  host::WindowTable& windows = host::Windows(e);
+  if (index < 0 || index >= host::WindowTable::kSlots || !windows.Exists(index)) {
+    lang::ReportScriptError(e, kInvalidWindowMessage);
+    return std::string();
+  }
+  if (!Given(e, 1)) {
+    host::PaintWindow(e, index);
+    return std::string();
+  }
+  host::WindowSlot& slot = windows.at(index);
+  const int32_t x = Int(e, 1, 0), y = Int(e, 2, 0);
+  const int32_t w = Int(e, 3, slot.form->width() - x), h = Int(e, 4, slot.form->height() - y);
+  const QRect shown(Int(e, 5, x), Int(e, 6, y), Int(e, 7, w), Int(e, 8, h));
+  ++slot.imagePaints;
+  if (shown.isEmpty()) return std::string();
+  if (slot.form->isVisible())
+    slot.form->repaint(shown);
+  else
+    slot.form->update(shown);
+  return std::string();
+}
+
+constexpr lang::SubCommand kPaintSubCommands[] = {
+    {"paint", Paint},  // window image onto the window
+};
+
+}  // namespace
+
+std::span<const lang::SubCommand> PaintSubCommands() { return kPaintSubCommands; }
+
+}  // namespace gfx

@@ -1,0 +1,22 @@
+// The engine's images as Qt sees them: a QImage that wraps the pixel rows of a
+// 24-bit (Format_BGR888) or 32-bit (Format_RGB32) image in place, with the
+// image's own stride, so that QPainter draws straight into the rows.
+#pragma once
+#include <QImage>
+
+#include "gfx/image/Image.h"
+
+namespace gfx {
+
+// True for the formats a painter can work on in place (24 and 32 bits).
+inline bool PaintableInPlace(const Image& image) { return image.bits() == 24 || image.bits() == 32; }
+
+// A QImage over the rows of a 24 or 32-bit image (valid while the image keeps
+// its size and format); a null QImage for another format or an empty image.
+QImage WrapImage(Image& image);
+
+// The image as a QImage to show: wrapped in place when it is 24 or 32 bits,
+// otherwise a 24-bit copy. A null QImage for an empty image.
+QImage ShowableImage(const Image& image);
+
+}  // namespace gfx

@@ -1,0 +1,95 @@
+// The draw command: word 2 is a fixed word ("mem", "isequal", "mx") or an image
+// address; word 3 names the sub-command. The sub-commands on an image live in
+// topic tables (DrawPaint.cpp, DrawCopy.cpp, DrawShapes.cpp, DrawPixels.cpp),
+// joined here once. An unresolvable address and a word no table knows go to the
+// user-function fallback.
+//
+// Other files add sub-commands on an image (for example "text", "load" and
+// "save") with AddDrawSubCommands from their own registration function; their
+// rows are looked up after the tables joined here, before the fallback.
+#include <vector>
+
+#include "gfx/DrawCommand.h"
+#include "host/WindowTable.h"
+#include "lang/Evaluator.h"
+#include "lang/Interpreter.h"
+
+namespace gfx {
+
+using lang::Engine;
+using lang::Result;
+
+Image* WindowTableImages::WindowImage(int index) {
+  if (!engine) return nullptr;
+  host::WindowTable& windows = host::Windows(*engine);
+  return windows.Exists(index) ? &windows.at(index).image : nullptr;
+}
+
+DrawCommandState& DrawCommand(Engine& engine) {
+  DrawCommandState& state = engine.State<DrawCommandState>();
+  state.windows.engine = &engine;
+  return state;
+}
+
+Image* ResolveImage(Engine& engine, std::string_view address) {
+  DrawCommandState& state = DrawCommand(engine);
+  return state.draw.images.Resolve(address, &state.windows);
+}
+
+Image* SecondImage(Engine& e) {
+  Image* image = ResolveImage(e, e.record.word(4));
+  if (!image) lang::ReportScriptError(e, kInvalidImageMessage);
+  return image;
+}
+
+int32_t Int(Engine& e, int n, int32_t fallback) { return lang::IntParam(e, n, fallback); }
+
+namespace {
+
+std::vector<lang::SubCommand>& ExtraRows() {
+  static std::vector<lang::SubCommand> rows;
+  return rows;
+}
+
+// Every sub-command on an image, in the order they are recognised.
+const std::vector<lang::SubCommand>& ImageSubCommands() {
+  static const std::vector<lang::SubCommand> joined = [] {
+    std::vector<lang::SubCommand> rows;
+    for (auto topic : {PaintSubCommands(), CopySubCommands(), ShapeSubCommands(), PixelSubCommands()})
+      rows.insert(rows.end(), topic.begin(), topic.end());
+    return rows;
+  }();
+  return joined;
+}
+
+const lang::SubCommand* FindRow(std::span<const lang::SubCommand> rows, std::string_view word) {
+  for (const lang::SubCommand& row : rows)
+    if (row.word == word) return &row;
+  return nullptr;
+}
+
+Result DrawStatement(Engine& e) {
+  const std::string& word2 = e.record.word(2);
+  if (FindRow(FixedWords(), word2)) return lang::DispatchSubCommand(e, FixedWords(), 2);
+  Image* image = ResolveImage(e, word2);
+  if (!image) return lang::UserFunctionFallback(e);
+  const std::string& word3 = e.record.word(3);
+  const lang::SubCommand* row = FindRow(ImageSubCommands(), word3);
+  if (!row) row = FindRow(ExtraRows(), word3);
+  if (!row) return lang::UserFunctionFallback(e);
+  DrawCommand(e).current = image;
+  Result result = row->handler(e);
+  DrawCommand(e).current = nullptr;
+  return result;
+}
+
+}  // namespace
+
+void AddDrawSubCommands(std::span<const lang::SubCommand> rows) {
+  for (const lang::SubCommand& row : rows)
+    if (!FindRow(ImageSubCommands(), row.word) && !FindRow(ExtraRows(), row.word)) ExtraRows().push_back(row);
+}
+
+void RegisterDrawCommand(lang::CommandTable& table) { table.Add("draw", DrawStatement); }
+
+}  // namespace gfx
