@@ -3,6 +3,7 @@
 
 #include "sys/SettingsCommands.h"
 #include "gfx/DrawCommand.h"
+#include "gfx/AnimEngine.h"
 #include "gfx/WindowCommand.h"
 #include "sys/SysCommands.h"
 
@@ -17,6 +18,7 @@ void RegisterHostCommands(lang::Engine& engine) {
   gfx::RegisterDrawCommand(engine.commands);
   sys::RegisterRegCommand(engine.commands);
   sys::RegisterPathCommand(engine.commands);
+  gfx::RegisterAnimCommand(engine);
 }
 
 }  // namespace host
