@@ -4,6 +4,7 @@
 #include "sys/SettingsCommands.h"
 #include "gfx/DrawCommand.h"
 #include "gfx/AnimEngine.h"
+#include "gfx/ScreenMouseCommands.h"
 #include "gfx/WindowCommand.h"
 #include "sys/SysCommands.h"
 
@@ -19,6 +20,8 @@ void RegisterHostCommands(lang::Engine& engine) {
   sys::RegisterRegCommand(engine.commands);
   sys::RegisterPathCommand(engine.commands);
   gfx::RegisterAnimCommand(engine);
+  gfx::RegisterScreenCommand(engine);
+  gfx::RegisterMouseCommand(engine);
 }
 
 }  // namespace host
