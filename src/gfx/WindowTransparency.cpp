@@ -10,6 +10,7 @@
 
 #include "gfx/QtImageView.h"
 #include "gfx/WindowOperations.h"
+#include "gfx/WindowShapes.h"
 #include "lang/Evaluator.h"
 
 namespace gfx {
@@ -105,7 +106,7 @@ void RefreshColourKeyMask(Engine& engine, int index) {
   WindowSettings& settings = CommandState(engine).settings[static_cast<size_t>(index)];
   QWidget& form = *slot.form;
   if (settings.colourKey < 0) {
-    if (settings.keyMaskApplied) form.clearMask();
+    if (settings.keyMaskApplied) ApplyWindowMask(engine, index, std::nullopt);
     settings.keyMaskApplied = false;
     settings.maskedImage = 0;
     return;
@@ -118,11 +119,9 @@ void RefreshColourKeyMask(Engine& engine, int index) {
     shown = QImage(form.size(), QImage::Format_BGR888);
     shown.fill(Qt::black);
   }
-  QRegion region = OpaqueRuns(shown, colour.rgb());
-  // An empty region would mean no mask at all: a window all of the key colour
-  // shows nothing.
-  if (region.isEmpty()) region = QRegion(-1, -1, 1, 1);
-  form.setMask(region);
+  // With a shape the window shows what lies inside both; a window all of the key
+  // colour shows nothing.
+  ApplyWindowMask(engine, index, OpaqueRuns(shown, colour.rgb()));
   settings.keyMaskApplied = true;
   settings.maskedImage = slot.imagePaints;
 }

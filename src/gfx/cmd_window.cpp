@@ -8,6 +8,7 @@
 
 #include "gfx/WindowCommand.h"
 #include "gfx/WindowOperations.h"
+#include "gfx/WindowShapes.h"
 #include "host/HostState.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
@@ -108,7 +109,7 @@ std::span<const lang::SubCommand> Operations() {
   static const std::vector<lang::SubCommand> joined = [] {
     std::vector<lang::SubCommand> rows;
     for (auto topic : {GeometryOperations(), StyleOperations(), StateOperations(), ZOrderOperations(),
-                       HierarchyOperations(), TransparencyOperations()})
+                       HierarchyOperations(), TransparencyOperations(), ShapeOperations()})
       rows.insert(rows.end(), topic.begin(), topic.end());
     return rows;
   }();

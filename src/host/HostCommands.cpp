@@ -3,6 +3,7 @@
 
 #include "sys/SettingsCommands.h"
 #include "gfx/DrawCommand.h"
+#include "gfx/TextDrawing.h"
 #include "gfx/AnimEngine.h"
 #include "gfx/ScreenMouseCommands.h"
 #include "gfx/WindowCommand.h"
@@ -17,6 +18,7 @@ void RegisterHostCommands(lang::Engine& engine) {
   sys::RegisterKeyboardCommand(engine.commands);
   gfx::RegisterWindowCommand(engine.commands);
   gfx::RegisterDrawCommand(engine.commands);
+  gfx::AddTextAndFileSubCommands();
   sys::RegisterRegCommand(engine.commands);
   sys::RegisterPathCommand(engine.commands);
   gfx::RegisterAnimCommand(engine);

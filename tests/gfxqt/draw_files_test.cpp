@@ -1,0 +1,137 @@
+// The draw sub-commands "load" and "save": pictures placed with growth, icons laid
+// over without growth, unknown extensions, missing and unreadable files, BMP
+// depths and JPEG qualities written.
+#include <fstream>
+
+#include "DrawFilesFixture.h"
+#include "gfx/image/BmpCodec.h"
+#include "gfx/image/IconCodec.h"
+#include "gfx/image/JpegCodec.h"
+
+namespace gfxqt {
+namespace {
+
+class DrawFilesTest : public DrawTest {
+ protected:
+  // An 8 by 6 picture: red left half, blue right half.
+  static gfx::Image Picture() {
+    gfx::Image picture(8, 6, 24);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) picture.SetPixel(x, y, x < 4 ? 0x0000FF : 0xFF0000);
+    return picture;
+  }
+  std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(DrawFilesTest, PicturesArePlacedAndTheImageGrows) {
+  std::string error;
+  ASSERT_TRUE(gfx::WriteBmpFile(folder + "p.bmp", Picture()));
+  ASSERT_TRUE(gfx::WriteJpegFile(folder + "p.JPG", Picture(), {100}, error));
+  struct Case {
+    const char* file;
+    int maxDistance;  // JPEG is close, BMP exact
+  } cases[] = {{"p.bmp", 0}, {"p.JPG", 40}};
+  for (const Case& c : cases) {
+    Run({"draw.mem.delete(-1)", "draw.-1.pixelformat(8)"});
+    EXPECT_EQ(Eval("draw.-1.load(\"" + folder + c.file + "\", 5, 3)"), "8^^6") << c.file;
+    const gfx::Image& image = Memory(-1);
+    EXPECT_EQ(image.width(), 13) << c.file;
+    EXPECT_EQ(image.height(), 9) << c.file;
+    EXPECT_EQ(image.bits(), 24) << c.file;
+    EXPECT_EQ(image.GetPixel(0, 0), 0u) << c.file;
+    EXPECT_NEAR(gfx::RedOf(image.GetPixel(5, 3)), 255, c.maxDistance) << c.file;
+    EXPECT_NEAR(gfx::BlueOf(image.GetPixel(12, 8)), 255, c.maxDistance) << c.file;
+    EXPECT_NEAR(gfx::RedOf(image.GetPixel(12, 8)), 0, c.maxDistance) << c.file;
+  }
+  // Another extension reads nothing: 0 by 0.
+  std::ofstream(folder + "p.gif") << "GIF89a";
+  EXPECT_EQ(Eval("draw.-1.load(\"" + folder + "p.gif\", 1, 1)"), "0^^0");
+}
+
+TEST_F(DrawFilesTest, IconsAreLaidOverWithoutGrowth) {
+  gfx::Image red(16, 16, 24);
+  red.Fill(0x0000FF);
+  std::vector<uint8_t> alpha(256, 255);
+  alpha[0] = 0;  // the top-left pixel is transparent
+  const std::string icon = gfx::WriteIcon(red, alpha);
+  std::ofstream(folder + "i.ico", std::ios::binary) << icon;
+  Run({"draw.-1.pixelformat(24)"});
+  Memory(-1).Resize(40, 40);
+  // Without a size the icon comes at 32 by 32.
+  EXPECT_EQ(Eval("draw.-1.load(\"" + folder + "i.ico\", 20, 20)"), "32");
+  const gfx::Image& image = Memory(-1);
+  EXPECT_EQ(image.width(), 40);
+  const Ink ink = InkOf(image, 0x0000FF);
+  EXPECT_EQ(ink.left, 20);
+  EXPECT_EQ(ink.right, 40);
+  EXPECT_EQ(ink.count, 20 * 20 - 4);  // the transparent pixel scaled to 2 by 2
+  EXPECT_EQ(Eval("draw.-1.load(\"" + folder + "i.ico\", 0, 0, 8, 4)"), "8");
+}
+
+TEST_F(DrawFilesTest, MissingAndUnreadableFilesAreReported) {
+  std::ofstream(folder + "bad.bmp") << "BM not really";
+  struct Case {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {folder + "none.bmp", "Image cannot be found : " + folder + "none.bmp"},
+      {folder + "none.ico", "Image cannot be found : " + folder + "none.ico"},
+      {"", "Image cannot be found : "},
+      {folder + "bad.bmp", "The image has not been loaded, probably because used by another application." + folder + "bad.bmp"},
+  };
+  for (const Case& c : cases) {
+    engine.state.lastError.clear();
+    EXPECT_EQ(Eval("draw.-1.load(\"" + c.path + "\")"), "") << c.path;
+    EXPECT_NE(engine.state.lastError.find(c.message), std::string::npos) << engine.state.lastError;
+  }
+}
+
+TEST_F(DrawFilesTest, SavedBmpDepths) {
+  struct Case {
+    const char* depth;
+    int bits;
+  } cases[] = {{"", 32}, {"8", 8}, {"1", 1}, {"24", 24}, {"high", 16}, {"7", 32}};
+  for (const Case& c : cases) {
+    Run({"draw.mem.delete(-1)", "draw.-1.pixelformat(16)"});
+    Memory(-1).Resize(5, 4);
+    const std::string path = folder + "d" + c.depth + ".Bmp";
+    EXPECT_EQ(Eval("draw.-1.save(\"" + path + "\", \"" + c.depth + "\")"), "success") << c.depth;
+    gfx::Image back;
+    std::string error;
+    ASSERT_TRUE(gfx::ReadBmpFile(path, back, error)) << c.depth << error;
+    EXPECT_EQ(back.bits(), c.bits) << c.depth;
+    EXPECT_EQ(back.width(), 5) << c.depth;
+  }
+}
+
+TEST_F(DrawFilesTest, SavedJpegQualityGreyscaleAndFailures) {
+  Run({"draw.-1.pixelformat(24)"});
+  Memory(-1) = gfx::Image();
+  Memory(-1).AssignPixels(Picture());
+  struct Case {
+    const char* quality;
+    const char* grey;
+    gfx::JpegWriteOptions same;  // what the file must equal
+  } cases[] = {
+      {"", "", {80}}, {"0", "", {1}}, {"356", "", {100}}, {"300", "1", {44, true}}, {"90", "0", {90}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder + "q.jpg";
+    EXPECT_EQ(Eval("draw.-1.save(\"" + path + "\", \"" + c.quality + "\", \"" + c.grey + "\")"), "success");
+    std::string expected, error;
+    ASSERT_TRUE(gfx::WriteJpeg(Picture(), c.same, expected, error));
+    EXPECT_EQ(FileBytes(path), expected) << c.quality;
+  }
+  EXPECT_EQ(Eval("draw.-1.save(\"" + folder + "no/such/q.jpg\")"), "toolarge");
+  EXPECT_EQ(Eval("draw.-1.save(\"" + folder + "q.png\")"), "");
+  EXPECT_FALSE(std::filesystem::exists(folder + "q.png"));
+  engine.state.lastError.clear();
+  EXPECT_EQ(Eval("draw.-1.save(\"" + folder + "no/such/q.bmp\")"), "");
+  EXPECT_NE(engine.state.lastError.find("Cannot create file " + folder + "no/such/q.bmp"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gfxqt
