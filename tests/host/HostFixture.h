@@ -33,7 +33,9 @@ inline QApplication& Application() {
   static char name[] = "host_tests";
   static char* argv[] = {name, nullptr};
   static QApplication* application = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless RAZ_TEST_PLATFORM names another platform (the display tests
+    // run under xvfb-run with "xcb").
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("RAZ_TEST_PLATFORM", "offscreen").toUtf8());
     auto* app = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     return app;
