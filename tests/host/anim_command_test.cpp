@@ -221,6 +221,8 @@ TEST_F(AnimTest, ThrowingADraggedWindowStartsItsMotion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    host::UnloadWindow(engine, 1);  // a fresh window 1 for each throw
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     host::TrazIvorizWin* form = MakeWindow(1, 100, 100, 50, 40);
     Run({"anim.1.sensibility(" + std::to_string(c.sensibility) + ")"});
     Slot(1).movable = true;
@@ -236,8 +238,6 @@ TEST_F(AnimTest, ThrowingADraggedWindowStartsItsMotion) {
       EXPECT_EQ(Slot(1).animation.direction, c.heading);
       EXPECT_EQ(Slot(1).animation.speed, c.speed);
     }
-    host::UnloadWindow(engine, 1);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 
