@@ -72,6 +72,12 @@ struct MouseState : lang::SubsystemState {
 
 MouseState& Mouse(Engine& e) { return e.State<MouseState>(); }
 
+// A step of an animated pointer lasts its rate in 1/60 s.
+int StepMilliseconds(uint32_t rate) {
+  uint64_t milliseconds = uint64_t{rate} * 1000 / 60;
+  return milliseconds > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(milliseconds);
+}
+
 // The user-defined pointer as it shows now (the default arrow while none is loaded).
 QCursor UserPointer(MouseState& mouse) {
   if (mouse.userFrames.empty()) return QCursor(Qt::ArrowCursor);
@@ -124,7 +130,7 @@ void StepUserPointer(Engine& e) {
   if (mouse.applicationShape == kUserDefined && mouse.displayCounter >= 0) ApplyApplicationPointer(mouse);
   for (int index = 0; index < host::WindowTable::kSlots; ++index)
     if (mouse.windowShapes[static_cast<size_t>(index)] == kUserDefined) ApplyWindowPointer(e, index);
-  mouse.animation->start(static_cast<int>(mouse.userRates[mouse.userStep] * 1000 / 60));
+  mouse.animation->start(StepMilliseconds(mouse.userRates[mouse.userStep]));
 }
 
 int Window(Engine& e) { return ResolveWindowReference(e, e.record.word(2)); }
@@ -203,7 +209,7 @@ Result Load(Engine& e) {
     for (const CursorFrame& frame : pointer.frames) mouse.userFrames.push_back(FrameCursor(frame));
     mouse.userSequence = pointer.sequence;
     mouse.userRates = pointer.rates;
-    if (mouse.userSequence.size() > 1) mouse.animation->start(static_cast<int>(mouse.userRates[0] * 1000 / 60));
+    if (mouse.userSequence.size() > 1) mouse.animation->start(StepMilliseconds(mouse.userRates[0]));
   }
   for (int index = 0; index < host::WindowTable::kSlots; ++index)
     if (mouse.windowShapes[static_cast<size_t>(index)] == kUserDefined) ApplyWindowPointer(e, index);

@@ -155,6 +155,44 @@ TEST_F(ScreenMouseTest, LoadedPointerBecomesTheUserDefinedOne) {
   std::filesystem::remove(path);
 }
 
+std::string Chunk(const std::string& id, const std::string& body) {
+  uint32_t size = static_cast<uint32_t>(body.size());
+  std::string out = id;
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(size >> shift & 0xFF));
+  return out + body + (size & 1 ? std::string(1, '\0') : std::string());
+}
+
+// An animated pointer of two 8 by 8 frames with hot spots 1,1 and 6,6, each shown
+// for one 1/60 s step.
+std::string TwoFramePointer() {
+  std::string frames = "fram";
+  for (char hot : {1, 6}) {
+    std::string picture = gfx::WriteIcon(gfx::Image(8, 8, 32));
+    picture[2] = 2;
+    picture[6 + 4] = hot;
+    picture[6 + 6] = hot;
+    frames += Chunk("icon", picture);
+  }
+  std::string header(36, '\0');
+  header[0] = 36;
+  header[4] = 2;   // frames
+  header[8] = 2;   // steps
+  header[28] = 1;  // rate: 1/60 s
+  header[32] = 1;  // flags: frames are pointers
+  return Chunk("RIFF", "ACON" + Chunk("anih", header) + Chunk("LIST", frames));
+}
+
+TEST_F(ScreenMouseTest, AnimatedPointerStepsThroughItsFrames) {
+  std::string path = (std::filesystem::temp_directory_path() / "h10_pointer_test.ani").string();
+  std::ofstream(path, std::ios::binary) << TwoFramePointer();
+  Run({"mouse.load(\"" + path + "\")"});
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->hotSpot(), QPoint(1, 1));
+  QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::overrideCursor()->hotSpot(), QPoint(6, 6), 2000);
+  QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::overrideCursor()->hotSpot(), QPoint(1, 1), 2000);
+  std::filesystem::remove(path);
+}
+
 // Needs a display whose pixels and pointer are real.
 class DisplayTest : public ScreenMouseTest {
  protected:
