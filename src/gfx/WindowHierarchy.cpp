@@ -59,11 +59,13 @@ Result CreateWindow(Engine& e, int parent) {
   host::WindowSlot& slot = windows.at(index);
   const float keptX = slot.positionX;
   const float keptY = slot.positionY;
-  const host::AnimationState keptAnimation = slot.animation;
+  const int keptDirection = slot.animation.direction;
   host::TrazIvorizWin* form = host::CreateScriptWindow(e, index);
   slot.positionX = keptX;
   slot.positionY = keptY;
-  slot.animation = keptAnimation;
+  // A new window starts at rest with the animation's defaults; only its heading is
+  // kept from the slot's earlier use.
+  slot.animation.direction = keptDirection;
   CommandState(e).settings[static_cast<size_t>(index)] = WindowSettings{};
 
   // No task-bar button; a top-level window stays on top unless p4 begins with "0".

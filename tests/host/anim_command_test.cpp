@@ -202,6 +202,15 @@ TEST_F(AnimTest, UnloadingAWindowStopsItsTimer) {
   EXPECT_FALSE(Anim().Enabled(1));  // a new window starts at rest
 }
 
+TEST_F(AnimTest, ANewWindowKeepsOnlyTheHeadingOfItsSlot) {
+  Run({"window.1.close()", "&w = window.create(1)", "anim.&w.direction(10)", "anim.&w.sensibility(5)",
+       "anim.&w.friction(3)", "anim.&w.speed(2)", "window.&w.close()", "&w = window.create(1)",
+       "note.w(&w)", "note.d(anim.&w.direction())", "note.s(anim.&w.sensibility())",
+       "note.f(anim.&w.friction())", "note.v(anim.&w.speed())"});
+  EXPECT_EQ(Notes(), "w=1,d=260,s=-1,f=-1,v=0");
+  EXPECT_FALSE(Anim().Enabled(1));
+}
+
 // Window 1 (movable, at 100,100) is pressed at client 10,10, dragged after 200 ms
 // through three points (10 px right and 1 px down each) and released at the last:
 // the cursor samples give dx = -10, dy = -1 (right and a little down).
