@@ -67,11 +67,13 @@ void AnimEngine::Start(int index) {
   host::WindowTable& windows = host::Windows(engine_);
   if (!windows.Exists(index)) return;
   enabled_[static_cast<size_t>(index)] = windows.at(index).form;
+  parked_[static_cast<size_t>(index)] = nullptr;
   if (!timer_.isActive() && !engine_.state.terminating) timer_.start();
 }
 
 void AnimEngine::Stop(int index) {
   enabled_[static_cast<size_t>(index)] = nullptr;
+  parked_[static_cast<size_t>(index)] = nullptr;
   for (host::TrazIvorizWin* form : enabled_)
     if (form) return;
   timer_.stop();
@@ -79,7 +81,14 @@ void AnimEngine::Stop(int index) {
 
 bool AnimEngine::Enabled(int index) const {
   host::WindowTable& windows = host::Windows(engine_);
-  return windows.Exists(index) && enabled_[static_cast<size_t>(index)] == windows.at(index).form;
+  if (!windows.Exists(index)) return false;
+  host::TrazIvorizWin* form = windows.at(index).form;
+  return enabled_[static_cast<size_t>(index)] == form || parked_[static_cast<size_t>(index)] == form;
+}
+
+void AnimEngine::SensibilityChanged(int index) {
+  host::WindowTable& windows = host::Windows(engine_);
+  if (windows.Exists(index) && parked_[static_cast<size_t>(index)] == windows.at(index).form) Start(index);
 }
 
 void AnimEngine::Forget(int index) {
@@ -99,14 +108,20 @@ void AnimEngine::Tick() {
 void AnimEngine::TickWindow(int index) {
   host::WindowTable& windows = host::Windows(engine_);
   // The timer went with its form.
-  if (!Enabled(index)) {
+  if (!windows.Exists(index) || enabled_[static_cast<size_t>(index)] != windows.at(index).form) {
     if (enabled_[static_cast<size_t>(index)]) Forget(index);
     return;
   }
   host::WindowSlot& slot = windows.at(index);
   host::TrazIvorizWin* form = slot.form;
   bool& running = running_[static_cast<size_t>(index)];
-  if (slot.animation.sensibility <= 0 || running || slot.dragState != 0) return;
+  if (slot.animation.sensibility <= 0) {
+    // Nothing would happen on the ticks until the sensibility changes.
+    Stop(index);
+    parked_[static_cast<size_t>(index)] = form;
+    return;
+  }
+  if (running || slot.dragState != 0) return;
   running = true;
   MotionArea area = AreaOf(windows, slot);
   Motion motion = ToMotion(slot.animation);

@@ -1,6 +1,9 @@
 // The animation engine of the script windows: every window's `AnimEngine` timer
 // (20 ms) is one entry here, and one Qt timer serves all the windows whose timer is
-// on. It runs only while at least one is on, so windows at rest cost nothing.
+// on. It runs only while at least one is on, so windows at rest cost nothing. A
+// window whose timer is on but whose sensibility is 0 or below does nothing on its
+// ticks; it is parked (its timer counts as on, but nothing ticks for it) until the
+// sensibility is set again.
 // A tick changes only the stored position of a window; the idle processing moves
 // the window there. The arithmetic of a tick lives in gfx/image/AnimMotion.h.
 #pragma once
@@ -30,7 +33,10 @@ class AnimEngine : public QObject {
   // form: a new window in the slot starts with its timer off.
   void Start(int index);
   void Stop(int index);
+  // Whether the window's timer is on (parked or ticking).
   bool Enabled(int index) const;
+  // The sensibility of the window changed: a parked window ticks again.
+  void SensibilityChanged(int index);
   // Whether the shared timer runs (some window's timer is on).
   bool active() const { return timer_.isActive(); }
 
@@ -48,7 +54,8 @@ class AnimEngine : public QObject {
  private:
   lang::Engine& engine_;
   QTimer timer_;
-  std::array<host::TrazIvorizWin*, host::WindowTable::kSlots> enabled_{};  // form whose timer is on
+  std::array<host::TrazIvorizWin*, host::WindowTable::kSlots> enabled_{};  // form whose timer ticks
+  std::array<host::TrazIvorizWin*, host::WindowTable::kSlots> parked_{};   // form waiting for a sensibility
   std::array<bool, host::WindowTable::kSlots> running_{};                  // a tick of the window is at work
 };
 

@@ -70,6 +70,7 @@ Result Sensibility(Engine& e) {
   host::AnimationState& state = Animation(e);
   if (Reading(e)) return lang::IntegerText(state.sensibility);
   state.sensibility = Param1(e);
+  AnimEngine::Of(e).SensibilityChanged(Window(e));
   return std::nullopt;
 }
 

@@ -120,8 +120,10 @@ TEST_F(AnimTest, NothingHappensUntilTheSensibilityIsAboveZero) {
   Run({"anim.1.direction(0)", "anim.1.speed(5)"});
   Anim().TickWindow(1);
   EXPECT_FLOAT_EQ(Slot(1).positionX, 10000);
-  EXPECT_TRUE(Anim().Enabled(1));  // the timer stays on
+  EXPECT_TRUE(Anim().Enabled(1));  // the timer stays on, parked: nothing ticks for it
+  EXPECT_FALSE(Anim().active());
   Run({"anim.1.sensibility(1)"});
+  EXPECT_TRUE(Anim().active());
   Anim().TickWindow(1);
   EXPECT_FLOAT_EQ(Slot(1).positionX, 10510);  // friction -1: 500 + 10
   EXPECT_EQ(Notes(), "move");
