@@ -69,9 +69,14 @@ TEST_F(FormEventsTest, ResizeTimerMinimizeAndRestore) {
 
   form->WindowTimer().setInterval(10);
   form->WindowTimer().start();
-  QTest::qWait(35);
+  // A loaded machine may delay the first tick: wait for it, up to two seconds.
+  std::string timers;
+  for (int waited = 0; waited < 2000 && timers.empty(); waited += 10) {
+    QTest::qWait(10);
+    timers += Notes();
+  }
   form->WindowTimer().stop();
-  std::string timers = Notes();
+  timers += Notes();
   EXPECT_EQ(timers.substr(0, 5), "timer") << timers;
 
   form->setWindowState(Qt::WindowMinimized);
