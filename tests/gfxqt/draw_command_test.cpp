@@ -190,6 +190,14 @@ TEST_F(DrawCommandTest, GrowthBeyondTheLimitDrawsNothing) {
   EXPECT_TRUE(PixelsOf(Image("-1"), 255).empty());
   // Far-off coordinates are clipped, not refused, when no growth is needed.
   Run({"draw.-1.line(-2000000000, 5, -1999999990, 5)", "draw.-1.polygon(-2000000000, 0, \"q\", 255)"});
+  // Hostile sizes and pens finish, draw inside the image only, and never crash.
+  Run({"draw.-1.rect(-2000000000, 0, 2000000010, 5, 255)", "draw.-1.ellipse(0, 0, 10, 10, 255, 2000000000)",
+       "draw.-1.rect(0, 0, 10, 10, 255, -7)", "draw.-1.line(0, 0, 9, 9, 2000000000, 255)",
+       "&q[0] = 2000000000", "&q[1] = -2000000000", "&q[2] = 5", "&q[3] = 5", "&q[4] = -5", "&q[5] = 2000000000",
+       "draw.-1.polygon(0, 0, \"q\", 255, 0, 2000000000)", "draw.-1.rect(0, 0, 10, 10, 255, 3, 50, 2000000000, 5)"});
+  EXPECT_EQ(Image("-1").width(), 10);
+  EXPECT_EQ(Image("-1").height(), 10);
+  EXPECT_EQ(BoxOf(Image("-1"), 255), (std::vector<int>{0, 0, 10, 10}));
 }
 
 // Plain copies follow the target's copy mode: P is its brush colour, S the
