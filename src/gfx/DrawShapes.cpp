@@ -47,11 +47,22 @@ QBrush ToQBrush(const Brush& brush) {
   return brush.style == BrushStyle::kSolid ? QBrush(ToQColor(brush.colour)) : QBrush(Qt::NoBrush);
 }
 
-// Runs `draw` with a painter set up from the image's surface. 24 and 32-bit
-// images are painted in place; the other formats on a 32-bit copy whose changed
-// pixels are written back (each then takes the nearest colour of the format).
+// The unused byte of 32-bit pixels stays 0: the painter writes it 0xFF, so it is
+// cleared again within `area`, the part of the image the drawing may touch.
+void ClearUnusedBytes(Image& image, const QRect& area) {
+  const QRect inside = area.intersected(QRect(0, 0, image.width(), image.height()));
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    uint8_t* row = image.Row(y);
+    for (int x = inside.left(); x <= inside.right(); ++x) row[static_cast<size_t>(x) * 4 + 3] = 0;
+  }
+}
+
+// Runs `draw` with a painter set up from the image's surface; `area` holds every
+// pixel the drawing may touch. 24 and 32-bit images are painted in place; the
+// other formats on a 32-bit copy whose changed pixels are written back (each then
+// takes the nearest colour of the format).
 template <typename Drawing>
-void PaintOn(Image& image, Drawing draw) {
+void PaintOn(Image& image, const QRect& area, Drawing draw) {
   if (image.empty()) return;
   auto paint = [&](Image& target) {
     QImage view = WrapImage(target);
@@ -61,7 +72,11 @@ void PaintOn(Image& image, Drawing draw) {
     painter.setBrush(ToQBrush(image.surface().brush));
     draw(painter);
   };
-  if (PaintableInPlace(image)) return paint(image);
+  if (PaintableInPlace(image)) {
+    paint(image);
+    if (image.bits() == 32) ClearUnusedBytes(image, area);
+    return;
+  }
   Image before;
   before.AssignPixels(image);
   if (!before.SetFormat(32)) return;
@@ -74,6 +89,12 @@ void PaintOn(Image& image, Drawing draw) {
     for (int x = 0; x < image.width(); ++x)
       if ((was[x] ^ now[x]) & 0xFFFFFF) image.SetPixel(x, y, after.GetPixel(x, y));
   }
+}
+
+// The pixels a drawing within `bounds` may touch with the image's pen.
+QRect Touched(const QRectF& bounds, const Image& image) {
+  const int margin = std::min(std::max(image.surface().pen.width, 1), kPenLimit) + 1;
+  return bounds.normalized().toAlignedRect().adjusted(-margin, -margin, margin, margin);
 }
 
 // The box (left, top)-(right, bottom) of a shape whose right and bottom edges
@@ -97,7 +118,8 @@ Result Line(Engine& e) {
   surface.penX = x2;
   surface.penY = y2;
   if (!image.GrowTo(x2, y2)) return std::string();
-  if (from != to) PaintOn(image, [&](QPainter& painter) { painter.drawLine(from, to); });
+  if (from != to)
+    PaintOn(image, Touched(QRectF(from, to), image), [&](QPainter& painter) { painter.drawLine(from, to); });
   return std::string();
 }
 
@@ -111,7 +133,7 @@ struct Shape {
 // Draws the shape with its outline box (left, top)-(right, bottom).
 void DrawShape(Image& image, const Shape& shape, int64_t left, int64_t top, int64_t right, int64_t bottom) {
   const QRectF box = OutlineBox(left, top, right, bottom);
-  PaintOn(image, [&](QPainter& painter) {
+  PaintOn(image, Touched(box, image), [&](QPainter& painter) {
     if (shape.ellipse)
       painter.drawEllipse(box);
     else if (shape.rounded && shape.cornerWidth > 0 && shape.cornerHeight > 0)
@@ -156,11 +178,9 @@ Result BoxShape(Engine& e, Shape shape) {
   surface.pen = {colour, pen};
   surface.brush = {colour, pen != 0 ? BrushStyle::kClear : BrushStyle::kSolid};
   if (plainFill) {
+    const QRect area(QPoint(Clamp(x), Clamp(y)), QPoint(Clamp(int64_t{x} + w - 1), Clamp(int64_t{y} + h - 1)));
     if (w > 0 && h > 0)
-      PaintOn(image, [&](QPainter& painter) {
-        painter.fillRect(QRect(QPoint(Clamp(x), Clamp(y)), QPoint(Clamp(int64_t{x} + w - 1), Clamp(int64_t{y} + h - 1))),
-                         ToQColor(colour));
-      });
+      PaintOn(image, area, [&](QPainter& painter) { painter.fillRect(area, ToQColor(colour)); });
     return std::string();
   }
   DrawShape(image, shape, int64_t{x} + inset, int64_t{y} + inset, int64_t{x} + w - inset, int64_t{y} + h - inset);
@@ -200,7 +220,7 @@ Result Polygon(Engine& e) {
   surface.pen = {colour, pen};
   surface.brush = {colour, pen != 0 ? BrushStyle::kClear : BrushStyle::kSolid};
   if (points.isEmpty()) return std::string();
-  PaintOn(image, [&](QPainter& painter) {
+  PaintOn(image, Touched(QRectF(points.boundingRect()), image), [&](QPainter& painter) {
     if (pen != 0)
       painter.drawPolyline(points);
     else

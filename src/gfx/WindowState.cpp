@@ -46,6 +46,7 @@ Result StateOp(Engine& e) {
 }
 
 Result Repaint(Engine& e) {
+  ++AddressedSlot(e).imagePaints;  // the image may have changed: a colour key is made again
   AddressedForm(e).repaint();
   return std::nullopt;
 }

@@ -77,9 +77,12 @@ Result DrawStatement(Engine& e) {
   const lang::SubCommand* row = FindRow(ImageSubCommands(), word3);
   if (!row) row = FindRow(ExtraRows(), word3);
   if (!row) return lang::UserFunctionFallback(e);
+  // A handler's error report may run script at once; the image of an enclosing
+  // statement comes back afterwards.
+  Image* enclosing = DrawCommand(e).current;
   DrawCommand(e).current = image;
   Result result = row->handler(e);
-  DrawCommand(e).current = nullptr;
+  DrawCommand(e).current = enclosing;
   return result;
 }
 

@@ -180,6 +180,9 @@ TEST_F(DrawCommandTest, ShapesOnOtherFormats) {
     EXPECT_EQ(BoxOf(Image("-1"), 0xFFFFFF), (std::vector<int>{0, 2, 5, 8}));
     EXPECT_EQ(PixelsOf(Image("-1"), 0xFFFFFF).size(), 13u);
   }
+  // The unused byte of 32-bit pixels stays 0 where the painter wrote.
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(Image("-1").Row(y)[x * 4 + 3], 0) << x << "," << y;
 }
 
 TEST_F(DrawCommandTest, GrowthBeyondTheLimitDrawsNothing) {
