@@ -209,7 +209,9 @@ Result Polygon(Engine& e) {
   const int64_t offsetX = Int(e, 1, 0), offsetY = Int(e, 2, 0), scale = Int(e, 6, 100);
   const Colour colour = static_cast<Colour>(Int(e, 4, 0));
   const int32_t pen = Int(e, 5, 0);
-  const lang::Variable& items = e.variables.at(e.variables.FindOrCreate(Param(e, 3)));
+  // A name not yet known makes an empty array; no name gives no points.
+  static const lang::Variable kNoItems;
+  const lang::Variable& items = Given(e, 3) ? e.variables.at(e.variables.FindOrCreate(Param(e, 3))) : kNoItems;
   QPolygon points;
   for (size_t k = 0; k + 1 < items.elements.size(); k += 2) {
     const int64_t itemX = lang::EvaluateArithmetic(items.elements[k], 0);

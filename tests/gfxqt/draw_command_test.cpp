@@ -153,6 +153,10 @@ TEST_F(DrawCommandTest, PolygonFromAnArray) {
   EXPECT_EQ(Image("-1").GetPixel(2, 0), 65280u);
   EXPECT_EQ(Image("-1").GetPixel(4, 2), 65280u);
   EXPECT_EQ(Image("-1").GetPixel(0, 2), 0u);  // the closing side is not drawn
+  // A name not yet known is a new empty array; no name, no points.
+  Run({"draw.-1.polygon(0, 0, \"fresh\", 255)", "draw.-1.polygon(0, 0, , 255)"});
+  EXPECT_GE(engine.variables.Find("fresh"), 0);
+  EXPECT_EQ(engine.variables.Find(""), -1);
 }
 
 TEST_F(DrawCommandTest, PixelsAndSizes) {
