@@ -296,6 +296,9 @@ TEST_F(DrawCommandTest, PaintShowsTheWindowImage) {
   // A rectangle of the image, and a window image of another format.
   Run({"draw.m.pixelformat(8)", "draw.m.rect(40, 40, 5, 5, 65280)", "draw.main.paint(40, 40, 5, 5)"});
   EXPECT_EQ(form->grab().toImage().pixelColor(42, 42), QColor(0, 255, 0));
+  Run({"draw.m.pixelformat(32)", "draw.m.rect(50, 50, 5, 5, 16711680)", "draw.m.paint()"});
+  EXPECT_EQ(form->grab().toImage().pixelColor(52, 52), QColor(0, 0, 255));
+  EXPECT_EQ(form->grab().toImage().pixelColor(42, 42), QColor(0, 255, 0));
   Run({"draw.m.paint(, , , , 0, 0, 1, 1)"});
   EXPECT_EQ(engine.state.lastError, "");
 }
