@@ -226,7 +226,8 @@ std::string EncloseCommands(std::string_view parameter) {
     if (!IsLower(c) && c != '?') continue;
     if (i > 0 && ContinuesWord(parameter[i - 1])) continue;
     size_t end = i + 1;
-    while (end < n && IsWordByte(parameter[end])) ++end;
+    // A word may hold a negative number right after a dot, as image addresses do (draw.-1.width).
+    while (end < n && (IsWordByte(parameter[end]) || (parameter[end] == '-' && parameter[end - 1] == '.'))) ++end;
     if (end < n && parameter[end] == bytes::kParamOpen) {
       markBefore[i] = bytes::kSegOpen;
       const size_t closer = partner[end];

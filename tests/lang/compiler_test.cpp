@@ -115,6 +115,9 @@ TEST(CompilerLines, Variables) {
       {"&x = &a&b", "&x=s[8F][0E]&a[0F][0E]&b[0F][90]"},
       {"&x = &a[&b[&c]]", "&x=s[8F][0E]&a[[0E]&b[[0E]&c[0F]][0F]][0F][90]"},
       {"&x = &a[&i&j]", "&x=s[8F][0E]&a[[0E]&i[0F][0E]&j[0F]][0F][90]"},
+      // a negative word after a dot belongs to the command (memory image addresses)
+      {"&w = draw.-1.width()", "&w=s[8F][0E]draw[8E]-1[8E]width[8F][90][0F][90]"},
+      {"&x = 5-num.abs(3)", "&x=s[8F]5-[0E]num[8E]abs[8F]3[90][0F][90]"},
       // arithmetic inside an index stays in the index; outside, an operator ends the name
       {"&x = &a[&i+1]", "&x=s[8F][0E]&a[[0E]&i[0F]+1][0F][90]"},
       {"&x = &a[2*&i-&j]", "&x=s[8F][0E]&a[2*[0E]&i[0F]-[0E]&j[0F]][0F][90]"},
