@@ -2,6 +2,8 @@
 // our writer does not produce (top-down, run-length, core header, bit fields),
 // hostile files, and files exchanged with ImageMagick.
 #include <gtest/gtest.h>
+
+#include "gfx/ImageMagick.h"
 #include <stdlib.h>
 
 #include <cstdio>
@@ -179,35 +181,10 @@ TEST(Bmp, HostileFilesAreRefused) {
   }
 }
 
-// ImageMagick at test time: files it writes, and files we write read back by it.
-class TempFolder {
- public:
-  TempFolder() {
-    char name[] = "/tmp/raz-gfx-test-XXXXXX";
-    root_ = ::mkdtemp(name) ? std::string(name) + "/" : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  std::string Path(const std::string& name) const { return root_ + name; }
-
- private:
-  std::string root_;
-};
-
-bool HaveImageMagick() { return std::system("command -v convert >/dev/null 2>&1 && command -v identify >/dev/null 2>&1") == 0; }
-
-std::string Output(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-    ::pclose(pipe);
-  }
-  return text;
-}
+// ImageMagick at test time (ImageMagick.h).
+using gfxtest::HaveImageMagick;
+using gfxtest::Output;
+using gfxtest::TempFolder;
 
 // Writes a binary PPM of the image's colours.
 void WritePpm(const std::string& path, const Image& image) {

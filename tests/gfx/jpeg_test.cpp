@@ -2,6 +2,8 @@
 // quality), files written by ImageMagick, files ImageMagick reads back, and
 // hostile files.
 #include <gtest/gtest.h>
+
+#include "gfx/ImageMagick.h"
 #include <stdlib.h>
 
 #include <cstdio>
@@ -157,35 +159,10 @@ TEST(JpegHostile, DataCutShortDecodesWhatIsThere) {
   EXPECT_EQ(partial.GetPixel(0, 0), whole.GetPixel(0, 0));
 }
 
-// ImageMagick at test time.
-class TempFolder {
- public:
-  TempFolder() {
-    char name[] = "/tmp/raz-jpeg-test-XXXXXX";
-    root_ = ::mkdtemp(name) ? std::string(name) + "/" : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  std::string Path(const std::string& name) const { return root_ + name; }
-
- private:
-  std::string root_;
-};
-
-bool HaveImageMagick() { return std::system("command -v convert >/dev/null 2>&1 && command -v identify >/dev/null 2>&1") == 0; }
-
-std::string Output(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-    ::pclose(pipe);
-  }
-  return text;
-}
+// ImageMagick at test time (ImageMagick.h).
+using gfxtest::HaveImageMagick;
+using gfxtest::Output;
+using gfxtest::TempFolder;
 
 TEST(JpegInterop, FilesWrittenByImageMagick) {
   if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick (convert) is not installed";
