@@ -72,23 +72,9 @@ void PaintOn(Image& image, const QRect& area, Drawing draw) {
     painter.setBrush(ToQBrush(image.surface().brush));
     draw(painter);
   };
-  if (PaintableInPlace(image)) {
-    paint(image);
-    if (image.bits() == 32) ClearUnusedBytes(image, area);
-    return;
-  }
-  Image before;
-  before.AssignPixels(image);
-  if (!before.SetFormat(32)) return;
-  Image after;
-  after.AssignPixels(before);
-  paint(after);
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* was = reinterpret_cast<const uint32_t*>(before.Row(y));
-    const auto* now = reinterpret_cast<const uint32_t*>(after.Row(y));
-    for (int x = 0; x < image.width(); ++x)
-      if ((was[x] ^ now[x]) & 0xFFFFFF) image.SetPixel(x, y, after.GetPixel(x, y));
-  }
+  const bool inPlace = PaintableInPlace(image);
+  PaintThroughCopy(image, paint);
+  if (inPlace && image.bits() == 32) ClearUnusedBytes(image, area);
 }
 
 // The pixels a drawing within `bounds` may touch with the image's pen.

@@ -91,20 +91,7 @@ void DrawTextAt(Image& image, int64_t x, int64_t y, const std::string& text) {
     if (angle % 3600 != 0) painter.rotate(-angle / 10.0);
     painter.drawText(QPoint(0, painter.fontMetrics().ascent()), Text(text));
   };
-  if (PaintableInPlace(image)) return paint(image);
-  // Other formats: drawn on a 32-bit copy whose changed pixels are written back.
-  Image before;
-  before.AssignPixels(image);
-  if (!before.SetFormat(32)) return;
-  Image after;
-  after.AssignPixels(before);
-  paint(after);
-  for (int row = 0; row < image.height(); ++row) {
-    const auto* was = reinterpret_cast<const uint32_t*>(before.Row(row));
-    const auto* now = reinterpret_cast<const uint32_t*>(after.Row(row));
-    for (int column = 0; column < image.width(); ++column)
-      if ((was[column] ^ now[column]) & 0xFFFFFF) image.SetPixel(column, row, after.GetPixel(column, row));
-  }
+  PaintThroughCopy(image, paint);
 }
 
 void PlaceInBox(const TextInBox& box, TextExtent extent, int64_t& x, int64_t& y) {

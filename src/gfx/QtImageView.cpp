@@ -21,4 +21,23 @@ QImage ShowableImage(const Image& image) {
   return WrapImage(copy).copy();  // the copy outlives the converted rows
 }
 
+void PaintThroughCopy(Image& image, const std::function<void(Image&)>& paint) {
+  if (PaintableInPlace(image)) {
+    paint(image);
+    return;
+  }
+  Image before;
+  before.AssignPixels(image);
+  if (!before.SetFormat(32)) return;
+  Image after;
+  after.AssignPixels(before);
+  paint(after);
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* was = reinterpret_cast<const uint32_t*>(before.Row(y));
+    const auto* now = reinterpret_cast<const uint32_t*>(after.Row(y));
+    for (int x = 0; x < image.width(); ++x)
+      if ((was[x] ^ now[x]) & 0xFFFFFF) image.SetPixel(x, y, after.GetPixel(x, y));
+  }
+}
+
 }  // namespace gfx

@@ -2,6 +2,8 @@
 // 24-bit (Format_BGR888) or 32-bit (Format_RGB32) image in place, with the
 // image's own stride, so that QPainter draws straight into the rows.
 #pragma once
+#include <functional>
+
 #include <QImage>
 
 #include "gfx/image/Image.h"
@@ -18,5 +20,10 @@ QImage WrapImage(Image& image);
 // The image as a QImage to show: wrapped in place when it is 24 or 32 bits,
 // otherwise a 24-bit copy. A null QImage for an empty image.
 QImage ShowableImage(const Image& image);
+
+// Runs `paint` on the image: in place for 24 and 32 bits, otherwise on a 32-bit
+// copy whose changed pixels are written back (each then takes the nearest colour
+// of the image's format).
+void PaintThroughCopy(Image& image, const std::function<void(Image&)>& paint);
 
 }  // namespace gfx
