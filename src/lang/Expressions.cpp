@@ -16,7 +16,6 @@ constexpr int kMaxGroupDepth = 100;  // deeper parentheses yield the default
 constexpr size_t kMaxClauseBytes = 2499;
 constexpr size_t kMaxClauses = 24;
 
-
 // Operands with the operator that follows each; small expressions stay on the stack.
 unsigned OperatorBit(char op);
 
