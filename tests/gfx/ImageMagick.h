@@ -3,30 +3,14 @@
 #pragma once
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include <unistd.h>
+#include "package/TempFolder.h"
 
 namespace gfxtest {
 
-class TempFolder {
- public:
-  TempFolder() {
-    char name[] = "/tmp/raz-gfx-test-XXXXXX";
-    root_ = ::mkdtemp(name) ? std::string(name) + "/" : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string Path(const std::string& name) const { return root_ + name; }
-
- private:
-  std::string root_;
-};
+// A scratch folder removed with everything in it at the end of the test.
+using TempFolder = test::TempFolder;
 
 inline bool HaveImageMagick() {
   return std::system("command -v convert >/dev/null 2>&1 && command -v identify >/dev/null 2>&1") == 0;

@@ -76,6 +76,24 @@ class HostTest : public ::testing::Test {
     ASSERT_TRUE(engine.script.Load(compiled.text));
   }
 
+  // Runs the lines as the handler of "go"; `more` holds further script lines
+  // (other handlers, functions). Each "note.WORD(VALUE)" records what it saw.
+  void Run(const std::vector<std::string>& lines, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> script = {"event.go"};
+    script.insert(script.end(), lines.begin(), lines.end());
+    script.push_back("event.end");
+    script.insert(script.end(), more.begin(), more.end());
+    Load(script);
+    lang::FireEvent(engine, "go", true, 0, false);
+  }
+
+  // The value of one statement (a statement that yields nothing gives "").
+  std::string Eval(const std::string& expression, const std::vector<std::string>& more = {}) {
+    Run({"note.r(" + expression + ")"}, more);
+    std::string notes = Notes();
+    return notes.size() >= 2 ? notes.substr(2) : std::string();
+  }
+
   std::string Notes() {
     std::string joined;
     for (const std::string& note : engine.State<NoteLog>().notes) joined += (joined.empty() ? "" : ",") + note;

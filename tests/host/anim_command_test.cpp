@@ -32,20 +32,8 @@ class AnimTest : public HostTest {
   }
 
   // Runs the lines in one handler, with the animation events declared.
-  void Run(const std::vector<std::string>& lines) {
-    std::vector<std::string> script = {"event.go"};
-    script.insert(script.end(), lines.begin(), lines.end());
-    script.push_back("event.end");
-    script.insert(script.end(), kAnimEvents.begin(), kAnimEvents.end());
-    Load(script);
-    lang::FireEvent(engine, "go", true, 0, false);
-  }
-
-  std::string Eval(const std::string& expression) {
-    Run({"note.r(" + expression + ")"});
-    std::string notes = Notes();
-    return notes.size() >= 2 ? notes.substr(2) : std::string();
-  }
+  void Run(const std::vector<std::string>& lines) { HostTest::Run(lines, kAnimEvents); }
+  std::string Eval(const std::string& expression) { return HostTest::Eval(expression, kAnimEvents); }
 
   gfx::AnimEngine& Anim() { return gfx::AnimEngine::Of(engine); }
   host::WindowSlot& Slot(int index) { return host::Windows(engine).at(index); }

@@ -18,22 +18,6 @@ class WindowTest : public HostTest {
  protected:
   WindowTest() { main = MakeWindow(0, 0, 0, 100, 80); }
 
-  // Runs the lines in one handler; each "note.WORD(VALUE)" records what it saw.
-  void Run(const std::vector<std::string>& lines, const std::vector<std::string>& more = {}) {
-    std::vector<std::string> script = {"event.go"};
-    script.insert(script.end(), lines.begin(), lines.end());
-    script.push_back("event.end");
-    script.insert(script.end(), more.begin(), more.end());
-    Load(script);
-    lang::FireEvent(engine, "go", true, 0, false);
-  }
-
-  // The value of one statement (a statement that yields nothing gives "").
-  std::string Eval(const std::string& expression) {
-    Run({"note.r(" + expression + ")"});
-    std::string notes = Notes();
-    return notes.size() >= 2 ? notes.substr(2) : std::string();
-  }
 
   host::TrazIvorizWin* Form(int index) { return host::Windows(engine).at(index).form; }
   host::WindowSlot& Slot(int index) { return host::Windows(engine).at(index); }
