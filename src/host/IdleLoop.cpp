@@ -12,30 +12,6 @@
 
 namespace host {
 
-namespace {
-
-// Whether the queue delivery would accept an entry: its event is declared and is
-// not the running event (see FireEvent). Entries it refuses stay queued for good
-// and must not keep the loop awake.
-bool Deliverable(const lang::Engine& engine, const lang::QueuedEvent& entry) {
-  if (engine.script.declaredEvents().find(entry.name) == std::string::npos) return false;
-  return entry.name != engine.state.currentEvent || entry.name == "load";
-}
-
-// Milliseconds until the earliest deliverable entry is due (0: due now), or -1.
-int64_t NextDeliverable(lang::Engine& engine) {
-  uint32_t now = engine.host().TickCount();
-  int64_t best = -1;
-  for (const lang::QueuedEvent& entry : engine.queue) {
-    if (!Deliverable(engine, entry)) continue;
-    int64_t wait = now >= entry.due ? 0 : static_cast<int64_t>(entry.due - now);
-    if (best < 0 || wait < best) best = wait;
-  }
-  return best;
-}
-
-}  // namespace
-
 IdleLoop::IdleLoop(lang::Engine& engine) : engine_(engine) {
   wake_.setSingleShot(true);
   wake_.setInterval(0);
@@ -87,7 +63,7 @@ void IdleLoop::Rearm() {
     return;
   }
   if (engine_.state.currentLine != -1) return;  // busy: the loop passes again when it ends
-  int64_t wait = NextDeliverable(engine_);
+  int64_t wait = lang::MillisecondsUntilNextDue(engine_);
   if (wait < 0) return;
   if (wait == 0) {
     wake_.start();

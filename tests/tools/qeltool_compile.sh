@@ -5,16 +5,7 @@
 # usage: qeltool_compile.sh QELTOOL
 set -u
 qeltool=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failed=0
-check() {  # description, expected, actual
-  if [ "$2" != "$3" ]; then
-    printf 'FAIL: %s\n--- expected\n%s\n--- got\n%s\n' "$1" "$2" "$3"
-    failed=1
-  fi
-}
+. "$(dirname "$0")/common.sh"
 
 printf 'event.load\nx.say("a)\n// fine\nif(1,2)\r\nevent.end\n' > bad.lum
 "$qeltool" compile bad.lum 2> errors.txt

@@ -6,16 +6,7 @@
 # usage: qeltool_package.sh QELTOOL
 set -u
 qeltool=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failed=0
-check() {  # description, expected, actual
-  if [ "$2" != "$3" ]; then
-    printf 'FAIL: %s\n--- expected\n%s\n--- got\n%s\n' "$1" "$2" "$3"
-    failed=1
-  fi
-}
+. "$(dirname "$0")/common.sh"
 
 mkdir app app/sub
 printf 'event.initialize\n\n  system.message("hi")\n// note\nevent.end\n' > app/identity.lum
