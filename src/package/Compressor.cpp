@@ -58,28 +58,43 @@ class Encoder {
   void Encode(const uint8_t* data, size_t size);
 
  private:
+  // kFindMatch: also leave the best match in matchLength_/matchPosition_ (only the
+  // string at the next coded position needs it; the others are only hung in).
+  template <bool kFindMatch>
   void InsertNode(int r);
+  void HangIn(int r, bool coded) { coded ? InsertNode<true>(r) : InsertNode<false>(r); }
   void DeleteNode(int p);
   void EncodeSymbol(int symbol);
   void EncodePosition(unsigned position);
 
-  struct Comparison {
-    int length;    // bytes in common (the first byte always is), at most F
-    bool greater;  // the first differing byte of a is the greater (meaningless at F)
-  };
+  // Bytes 1 to 8 and 7 to 14 of the string at `at`, most significant first: two
+  // overlapping words whose pair orders strings as their bytes 1 to F-1 do.
+  static uint64_t Head(const uint8_t* at) { return Load(at + 1); }
+  static uint64_t Tail(const uint8_t* at) { return Load(at + kMaxMatch - 8); }
+  static uint64_t Load(const uint8_t* at) {
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    return __builtin_bswap64(word);
+  }
 
-  // Compares bytes 1 to F-1 of the strings at a and b as two overlapping 8-byte
-  // words; the order comes from the byte-swapped words, so the walk need not wait
-  // for the differing byte to be found.
-  static Comparison Compare(const uint8_t* a, const uint8_t* b) {
-    uint64_t a1, b1, a2, b2;
-    std::memcpy(&a1, a + 1, 8);
-    std::memcpy(&b1, b + 1, 8);
-    std::memcpy(&a2, a + 7, 8);
-    std::memcpy(&b2, b + 7, 8);
-    const uint64_t head = a1 ^ b1, tail = a2 ^ b2;
-    if (head != 0) return {1 + std::countr_zero(head) / 8, __builtin_bswap64(a1) > __builtin_bswap64(b1)};
-    return {tail != 0 ? 7 + std::countr_zero(tail) / 8 : kMaxMatch, __builtin_bswap64(a2) > __builtin_bswap64(b2)};
+  // The son to follow from a node whose words are head/tail: the right one (high
+  // half of sons) when the key's words are the greater pair. Either way is as
+  // likely, so x86-64 takes it with a conditional move straight from the flags of
+  // the 128-bit comparison (compilers tend to emit a branch here).
+  static unsigned GreaterSon(uint64_t keyHead, uint64_t keyTail, uint64_t head, uint64_t tail, uint32_t sons) {
+#if defined(__x86_64__)
+    unsigned son = sons & 0xFFFF;
+    uint64_t borrow = head;
+    __asm__("cmp %[keyTail], %[tail]\n\t"
+            "sbb %[keyHead], %[borrow]\n\t"
+            "cmovc %[right], %[son]"
+            : [son] "+r"(son), [borrow] "+r"(borrow)
+            : [tail] "r"(tail), [keyTail] "r"(keyTail), [keyHead] "r"(keyHead), [right] "r"(sons >> 16)
+            : "cc");
+    return son;
+#else
+    return (keyHead > head || (keyHead == head && keyTail > tail)) ? sons >> 16 : sons & 0xFFFF;
+#endif
   }
 
   uint16_t& Left(int node) { return child_[2 * node]; }
@@ -99,42 +114,60 @@ class Encoder {
 };
 
 // Hangs the string at r into the tree, leaving in matchLength_/matchPosition_ the
-// longest earlier string (ties: the nearest). A string equal over all F bytes takes
-// the place of the old node.
+// longest earlier string met on the way down (ties: the nearest) when asked to.
+// A string equal over all F bytes takes the place of the old node.
+//
+// The walk is the time-critical loop of the coder: each step loads the node's
+// text and both its sons at once and picks the son with a conditional move, so
+// that one step costs one load and one comparison and mispredicts nothing. The
+// best match so far is one score, (length << 12) | (4095 - position), whose
+// maximum is the longest and, among equals, the nearest. Lengths of THRESHOLD
+// or less take part too; they make the match a literal whatever its position.
+template <bool kFindMatch>
 void Encoder::InsertNode(int r) {
   const uint8_t* key = &text_[r];
-  int p = kRingSize + 1 + key[0];
-  bool right = true;  // the first step from a root goes right
+  const uint64_t keyHead = Head(key), keyTail = Tail(key);
   Left(r) = Right(r) = kNil;
-  int bestLength = 0;
-  unsigned bestPosition = 0;
-  for (;;) {
-    uint16_t& link = right ? Right(p) : Left(p);
-    if (link == kNil) {
-      link = static_cast<uint16_t>(r);
-      parent_[r] = static_cast<uint16_t>(p);
-      matchLength_ = bestLength;
-      matchPosition_ = static_cast<int>(bestPosition);
-      return;
+  unsigned p = kRingSize + 1 + key[0];
+  unsigned next = Right(static_cast<int>(p));
+  bool full = false;  // met a string equal over all F bytes
+  unsigned best = 0;
+  while (next != kNil) {
+    p = next;
+    uint32_t sons;  // left son in the low half, right son in the high half
+    std::memcpy(&sons, &child_[2 * p], sizeof sons);
+    const uint64_t head = Head(&text_[p]), tail = Tail(&text_[p]);
+    next = GreaterSon(keyHead, keyTail, head, tail, sons);
+    if constexpr (kFindMatch) {
+      // Bytes in common: the leading zero bits of the difference over bytes 1 to 14
+      // (the tail's bytes 9 to 14 count only when bytes 1 to 8 agree), with a stop
+      // bit after byte 14 so that equal strings count F.
+      const uint64_t headDiff = keyHead ^ head;
+      const uint64_t tailDiff = ((keyTail ^ tail) << 16) | 0x8000u;
+      const uint64_t headEqual = headDiff == 0;
+      const uint64_t differing = headDiff | (tailDiff & (0 - headEqual));  // never 0
+      const int zeroBits = __builtin_clzll(differing) + static_cast<int>(64 * headEqual);
+      const unsigned length = 1 + static_cast<unsigned>(zeroBits) / 8;
+      const unsigned position = ((static_cast<unsigned>(r) - p) & (kRingSize - 1)) - 1u;
+      const unsigned score = (length << 12) | (kRingSize - 1 - position);
+      best = score > best ? score : best;
     }
-    p = link;
-    const Comparison order = Compare(key, &text_[p]);
-    right = order.greater;
-    const int i = order.length;
-    if (i > kThreshold) {
-      const unsigned position = ((r - p) & (kRingSize - 1)) - 1u;
-      if (i > bestLength) {
-        bestPosition = position;
-        bestLength = i;
-        if (i >= kMaxMatch) break;
-      } else if (i == bestLength && position < bestPosition) {
-        bestPosition = position;
-      }
+    if (keyHead == head && keyTail == tail) {
+      full = true;
+      break;
     }
   }
-  matchLength_ = bestLength;
-  matchPosition_ = static_cast<int>(bestPosition);
-  // Full-length match: r replaces p.
+  if constexpr (kFindMatch) {
+    matchLength_ = static_cast<int>(best >> 12);
+    matchPosition_ = static_cast<int>(kRingSize - 1 - (best & (kRingSize - 1)));
+  }
+  if (!full) {
+    const bool right = p > kRingSize || GreaterSon(keyHead, keyTail, Head(&text_[p]), Tail(&text_[p]), 1u << 16);
+    child_[2 * p + (right ? 1 : 0)] = static_cast<uint16_t>(r);
+    parent_[r] = static_cast<uint16_t>(p);
+    return;
+  }
+// Full-length match: r replaces p.
   const int up = parent_[p];
   parent_[r] = static_cast<uint16_t>(up);
   child_[2 * r] = child_[2 * p];
@@ -206,8 +239,8 @@ void Encoder::Encode(const uint8_t* data, size_t size) {
   std::memset(text_, ' ', static_cast<size_t>(r));
   int len = 0;
   while (len < kMaxMatch && data != end) text_[r + len++] = *data++;
-  for (int i = 1; i <= kMaxMatch; ++i) InsertNode(r - i);
-  InsertNode(r);
+  for (int i = 1; i <= kMaxMatch; ++i) InsertNode<false>(r - i);
+  InsertNode<true>(r);
   do {
     if (matchLength_ > len) matchLength_ = len;
     if (matchLength_ <= kThreshold) {
@@ -226,13 +259,13 @@ void Encoder::Encode(const uint8_t* data, size_t size) {
       if (s < kMaxMatch - 1) text_[s + kRingSize] = c;
       s = (s + 1) & (kRingSize - 1);
       r = (r + 1) & (kRingSize - 1);
-      InsertNode(r);
+      HangIn(r, i + 1 == lastMatchLength);
     }
     for (; i < lastMatchLength; ++i) {
       DeleteNode(s);
       s = (s + 1) & (kRingSize - 1);
       r = (r + 1) & (kRingSize - 1);
-      if (--len) InsertNode(r);
+      if (--len != 0) HangIn(r, i + 1 == lastMatchLength);
     }
   } while (len > 0);
   bits_.Flush();
