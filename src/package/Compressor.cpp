@@ -1,6 +1,6 @@
 // The encoding half of the compressor: LZSS matching over a 4096-byte ring kept in
-// a binary search tree, literals and match lengths sent through the adaptive
-// Huffman model, match positions through the fixed position code.
+// a binary search tree; the steps it finds go through a TokenPipe to the symbol
+// coder (SymbolCoder.h).
 //
 // Every call makes its own coder whose state equals that of a freshly started
 // coder (ring zeroed, then spaces before the first input byte), so the output of
@@ -12,6 +12,8 @@
 #include "package/Compressor.h"
 #include "package/FileBytes.h"
 #include "package/LzhufModel.h"
+#include "package/SymbolCoder.h"
+#include "package/TokenPipe.h"
 
 namespace package {
 namespace {
@@ -22,40 +24,15 @@ constexpr int kNil = kRingSize;  // an absent node of the search tree
 
 static_assert(std::endian::native == std::endian::little, "match comparison assumes little-endian loads");
 
-// Appends bits most significant first; the last byte is padded with zero bits.
-class BitWriter {
- public:
-  explicit BitWriter(std::string& out) : out_(out) {}
-
-  // Sends the low `count` bits of `bits` (count <= 32), the highest first.
-  void Put(uint32_t bits, int count) {
-    pending_ = (pending_ << count) | bits;
-    pendingBits_ += count;
-    while (pendingBits_ >= 8) {
-      pendingBits_ -= 8;
-      out_.push_back(static_cast<char>(pending_ >> pendingBits_));
-    }
-  }
-
-  void Flush() {
-    if (pendingBits_ > 0) out_.push_back(static_cast<char>(pending_ << (8 - pendingBits_)));
-    pendingBits_ = 0;
-  }
-
- private:
-  std::string& out_;
-  uint64_t pending_ = 0;
-  int pendingBits_ = 0;  // always below 8 between calls
-};
-
 class Encoder {
  public:
-  explicit Encoder(std::string& out) : bits_(out) {
+  Encoder() {
     for (int i = kRingSize + 1; i <= kRingSize + 256; ++i) Right(i) = kNil;
     for (int i = 0; i < kRingSize; ++i) parent_[i] = kNil;
   }
 
-  void Encode(const uint8_t* data, size_t size);
+  // Finds the matches of data and hands each coded step to pipe.
+  void Encode(const uint8_t* data, size_t size, TokenPipe& pipe);
 
  private:
   // kFindMatch: also leave the best match in matchLength_/matchPosition_ (only the
@@ -64,8 +41,6 @@ class Encoder {
   void InsertNode(int r);
   void HangIn(int r, bool coded) { coded ? InsertNode<true>(r) : InsertNode<false>(r); }
   void DeleteNode(int p);
-  void EncodeSymbol(int symbol);
-  void EncodePosition(unsigned position);
 
   // Bytes 1 to 8 and 7 to 14 of the string at `at`, most significant first: two
   // overlapping words whose pair orders strings as their bytes 1 to F-1 do.
@@ -100,8 +75,6 @@ class Encoder {
   uint16_t& Left(int node) { return child_[2 * node]; }
   uint16_t& Right(int node) { return child_[2 * node + 1]; }
 
-  BitWriter bits_;
-  AdaptiveHuffman huffman_;
   // Ring of N bytes; its first F-1 bytes are mirrored after it so that a string
   // starting anywhere can be compared without wrapping.
   uint8_t text_[kRingSize + kMaxMatch - 1] = {};
@@ -181,58 +154,33 @@ void Encoder::InsertNode(int r) {
 // Unhooks the string at p (the classic deletion: a node with two children is
 // replaced by its in-order predecessor).
 void Encoder::DeleteNode(int p) {
-  if (parent_[p] == kNil) return;
-  int q;
-  if (Right(p) == kNil) {
-    q = Left(p);
-  } else if (Left(p) == kNil) {
-    q = Right(p);
+  const unsigned up = parent_[p];
+  if (up == kNil) return;
+  const unsigned left = Left(p), right = Right(p);
+  unsigned q;
+  if (left == kNil || right == kNil) {
+    q = left ^ right ^ kNil;  // the one son there is (or none) takes p's place
   } else {
-    q = Left(p);
-    if (Right(q) != kNil) {
+    q = left;
+    if (Right(static_cast<int>(q)) != kNil) {
       do {
-        q = Right(q);
-      } while (Right(q) != kNil);
-      Right(parent_[q]) = Left(q);
-      parent_[Left(q)] = parent_[q];
-      Left(q) = Left(p);
-      parent_[Left(p)] = static_cast<uint16_t>(q);
+        q = Right(static_cast<int>(q));
+      } while (Right(static_cast<int>(q)) != kNil);
+      const unsigned qUp = parent_[q], qLeft = Left(static_cast<int>(q));
+      Right(static_cast<int>(qUp)) = static_cast<uint16_t>(qLeft);
+      parent_[qLeft] = static_cast<uint16_t>(qUp);
+      Left(static_cast<int>(q)) = static_cast<uint16_t>(left);
+      parent_[left] = static_cast<uint16_t>(q);
     }
-    Right(q) = Right(p);
-    parent_[Right(p)] = static_cast<uint16_t>(q);
+    Right(static_cast<int>(q)) = static_cast<uint16_t>(right);
+    parent_[right] = static_cast<uint16_t>(q);
   }
-  parent_[q] = parent_[p];
-  if (Right(parent_[p]) == p) {
-    Right(parent_[p]) = static_cast<uint16_t>(q);
-  } else {
-    Left(parent_[p]) = static_cast<uint16_t>(q);
-  }
+  parent_[q] = static_cast<uint16_t>(up);
+  child_[2 * up + (Right(static_cast<int>(up)) == p ? 1 : 0)] = static_cast<uint16_t>(q);
   parent_[p] = kNil;
 }
 
-// The code of a symbol is the path from the root to its leaf (1 for the odd node
-// of a pair), sent root first.
-void Encoder::EncodeSymbol(int symbol) {
-  uint32_t code = 0;
-  int length = 0;
-  int node = huffman_.LeafNode(symbol);
-  do {
-    code |= static_cast<uint32_t>(node & 1) << length;
-    ++length;
-    node = huffman_.Parent(node);
-  } while (node != kRoot);
-  bits_.Put(code, length);
-  huffman_.Update(symbol);
-}
-
-void Encoder::EncodePosition(unsigned position) {
-  const unsigned upper = position >> 6;
-  const int length = kPositionCode.length[upper];
-  bits_.Put(kPositionCode.code[upper] >> (8 - length), length);
-  bits_.Put(position & 63, 6);
-}
-
-void Encoder::Encode(const uint8_t* data, size_t size) {
+void Encoder::Encode(const uint8_t* data, size_t size, TokenPipe& pipe) {
   const uint8_t* const end = data + size;
   int s = 0;
   int r = kRingSize - kMaxMatch;
@@ -245,10 +193,9 @@ void Encoder::Encode(const uint8_t* data, size_t size) {
     if (matchLength_ > len) matchLength_ = len;
     if (matchLength_ <= kThreshold) {
       matchLength_ = 1;
-      EncodeSymbol(text_[r]);
+      pipe.Add(text_[r]);
     } else {
-      EncodeSymbol(255 - kThreshold + matchLength_);
-      EncodePosition(static_cast<unsigned>(matchPosition_));
+      pipe.Add(255 - kThreshold + matchLength_, static_cast<unsigned>(matchPosition_));
     }
     const int lastMatchLength = matchLength_;
     int i = 0;
@@ -268,7 +215,6 @@ void Encoder::Encode(const uint8_t* data, size_t size) {
       if (--len != 0) HangIn(r, i + 1 == lastMatchLength);
     }
   } while (len > 0);
-  bits_.Flush();
 }
 
 void PutHeader(std::string& output, uint32_t size) {
@@ -285,8 +231,12 @@ bool CompressBuffer(const std::string& input, std::string& output) {
   output.reserve(kHeaderSize + input.size() / 2 + 64);
   PutHeader(output, static_cast<uint32_t>(input.size()));
   if (input.empty()) return false;
-  auto encoder = std::make_unique<Encoder>(output);
-  encoder->Encode(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+  auto encoder = std::make_unique<Encoder>();
+  auto coder = std::make_unique<SymbolCoder>(output);
+  TokenPipe pipe(*coder, input.size());
+  encoder->Encode(reinterpret_cast<const uint8_t*>(input.data()), input.size(), pipe);
+  pipe.Finish();
+  coder->Flush();
   return true;
 }
 
