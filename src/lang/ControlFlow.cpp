@@ -241,7 +241,9 @@ bool PushFrame(Engine& e, std::string_view name, int callStart, int callEnd,
   CallFrame& frame = e.callFrames[static_cast<size_t>(e.callDepth)];
   frame.returnLine = e.state.currentLine;
   SetText(frame.function, name);
-  SetText(frame.savedStatement, e.workBuffer());
+  // Only a call from inside a statement comes back into it.
+  if (callStart >= 0) SetText(frame.savedStatement, e.workBuffer());
+  else frame.savedStatement.clear();
   frame.callStart = callStart;
   frame.callEnd = callEnd;
   for (size_t i = 0; i < CommandRecord::kParams; ++i) {

@@ -110,6 +110,8 @@ class Engine {
   struct RunnerBuffers {
     std::string work;
     std::array<std::string, 64> scratch;
+    // Parameter texts, one set per nesting depth of a planned statement; made on first use.
+    std::unique_ptr<std::array<std::array<std::string, CommandRecord::kParams>, kMaxPlanDepth + 2>> params;
   };
 
   explicit Engine(Host* host = nullptr);
@@ -125,6 +127,12 @@ class Engine {
   // Slots never move, so a text of one slot stays put while others are in use.
   static constexpr size_t kScratchSlots = 64;
   std::string& scratch(size_t slot) { return workBuffer_->scratch[slot]; }
+  // Parameter texts of the innermost running handler: kMaxPlanDepth + 2 sets of
+  // kParams texts, one set per nesting depth of a planned statement.
+  std::array<std::string, CommandRecord::kParams>* paramScratch() {
+    if (!workBuffer_->params) workBuffer_->params = std::make_unique<decltype(workBuffer_->params)::element_type>();
+    return workBuffer_->params->data();
+  }
 
   Script script;
   VariableTable variables;

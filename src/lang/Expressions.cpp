@@ -18,6 +18,30 @@ constexpr size_t kMaxClauses = 24;
 
 // Operands with the operator that follows each; small expressions stay on the stack.
 unsigned OperatorBit(char op);
+float Apply(float a, char op, float b);
+
+// Reduces n operands, each with the operator that follows it, in the four passes;
+// `ops` holds the operators present (bits of OperatorBit).
+float ReduceOperands(float* v, char* o, size_t n, unsigned ops) {
+  static constexpr char kPasses[] = {'*', '/', '-', '+'};
+  for (unsigned k = 0; k < 4; ++k) {
+    if (!(ops & (1u << k))) continue;
+    char pass = kPasses[k];
+    size_t w = 0;
+    for (size_t i = 1; i < n; ++i) {
+      if (o[w] == pass) {
+        v[w] = Apply(v[w], pass, v[i]);
+        o[w] = o[i];
+      } else {
+        ++w;
+        v[w] = v[i];
+        o[w] = o[i];
+      }
+    }
+    n = w + 1;
+  }
+  return v[0];
+}
 
 class OperandList {
  public:
@@ -36,39 +60,11 @@ class OperandList {
   unsigned ops = 0;  // the operators pushed (bits of OperatorBit)
 
   float Reduce() {
-    float* v = size_ > kInline ? spill_.data() : values_;
-    char* o = size_ > kInline ? spillOps_.data() : ops_;
-    size_t n = size_;
-    static constexpr char kPasses[] = {'*', '/', '-', '+'};
-    for (unsigned k = 0; k < 4; ++k) {
-      if (!(ops & (1u << k))) continue;
-      char pass = kPasses[k];
-      size_t w = 0;
-      for (size_t i = 1; i < n; ++i) {
-        if (o[w] == pass) {
-          v[w] = Apply(v[w], pass, v[i]);
-          o[w] = o[i];
-        } else {
-          ++w;
-          v[w] = v[i];
-          o[w] = o[i];
-        }
-      }
-      n = w + 1;
-    }
-    return v[0];
+    if (size_ > kInline) return ReduceOperands(spill_.data(), spillOps_.data(), size_, ops);
+    return ReduceOperands(values_, ops_, size_, ops);
   }
 
  private:
-  static float Apply(float a, char op, float b) {
-    switch (op) {
-      case '*': return a * b;
-      case '/': return b == 0.0f ? 0.0f : a / b;
-      case '-': return a - b;
-      default: return a + b;
-    }
-  }
-
   static constexpr size_t kInline = 32;
   float values_[kInline];
   char ops_[kInline];
@@ -76,6 +72,15 @@ class OperandList {
   std::vector<float> spill_;
   std::vector<char> spillOps_;
 };
+
+float Apply(float a, char op, float b) {
+  switch (op) {
+    case '*': return a * b;
+    case '/': return b == 0.0f ? 0.0f : a / b;
+    case '-': return a - b;
+    default: return a + b;
+  }
+}
 
 // Truncation toward zero as the processor does it: out of range gives INT32_MIN.
 int32_t Truncate(float value) {
@@ -252,7 +257,43 @@ int32_t EvaluateArithmetic(std::string_view text, int32_t fallback) {
   return failed ? fallback : Truncate(value);
 }
 
+// The common arithmetic value in one pass: signed integers joined by + - * /, with
+// no groups and no blanks, read exactly as the general reader reads them (minus
+// signs before an operand's digits make it negative, a missing operand is 0).
+// False (nothing decided) for any other text, a lone number, or many operands.
+static bool SimpleArithmetic(std::string_view text, int32_t& value) {
+  constexpr size_t kMaxOperands = 16;
+  float values[kMaxOperands];
+  char ops[kMaxOperands];
+  size_t count = 0;
+  unsigned seen = 0;
+  bool anyDigit = false;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (;;) {
+    float sign = 1.0f;
+    for (; p != end && *p == '-'; ++p) sign = -1.0f;
+    uint32_t number = 0;
+    const char* digits = p;
+    for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - static_cast<unsigned>('0')) < 10; ++p)
+      number = number * 10u + d;
+    anyDigit |= p != digits;
+    values[count] = static_cast<float>(static_cast<int32_t>(number)) * sign;
+    if (p == end) break;
+    const char c = *p++;
+    if ((c != '+' && c != '-' && c != '*' && c != '/') || count + 1 == kMaxOperands) return false;
+    ops[count++] = c;
+    seen |= OperatorBit(c);
+  }
+  ops[count++] = '\0';
+  if (!anyDigit || seen == 0) return false;
+  value = Truncate(ReduceOperands(values, ops, count, seen));
+  return true;
+}
+
 std::string ValueText(std::string_view text) {
+  int32_t computed;
+  if (SimpleArithmetic(text, computed)) return IntegerText(computed);
   if (!IsArithmetic(text)) return std::string(text);
   int32_t small;
   // A small integer already written as its own decimal text stays as it is.

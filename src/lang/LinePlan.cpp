@@ -74,6 +74,61 @@ void AnalyseStatic(LinePlan& plan, PlanSegment& seg, std::string_view body) {
   }
 }
 
+// Lays out a statement segment with children when every child lies inside a
+// parameter: the split of the body with each child standing for one plain byte
+// gives the words, the parameters and where each child's value goes.
+void AnalyseLayout(LinePlan& plan, uint32_t segmentIndex, std::string_view code) {
+  const PlanSegment& seg = plan.segments[segmentIndex];
+  std::string shape;             // the body with each child as one plain byte
+  std::vector<int32_t> origin;   // code position of each byte of shape, or -1 - child
+  uint32_t pos = seg.bodyBegin;
+  for (uint32_t i = 0; i <= seg.childCount; ++i) {
+    uint32_t until = i < seg.childCount ? plan.segments[plan.children[seg.firstChild + i]].open : seg.close;
+    for (; pos < until; ++pos) {
+      shape.push_back(code[pos]);
+      origin.push_back(static_cast<int32_t>(pos));
+    }
+    if (i == seg.childCount) break;
+    const PlanSegment& child = plan.segments[plan.children[seg.firstChild + i]];
+    shape.push_back('x');
+    origin.push_back(-1 - static_cast<int32_t>(plan.children[seg.firstChild + i]));
+    pos = child.close + 1;
+  }
+  if (shape.empty() || shape[0] == '&' || shape[0] == bytes::kCondition) return;  // not a statement
+  ParamLayout layout;
+  SplitRanges(shape, 0, layout.split);
+  const StaticSplit& split = layout.split;
+  if (split.paramCount == 0) return;
+  const TextRange& last = split.params[split.paramCount - 1];
+  size_t lastEnd = last.begin + last.length + (split.closed ? 1 : 0);
+  if (lastEnd != shape.size()) return;  // text after a thirteenth parameter is dropped
+  // Every child inside a parameter, never in the words.
+  size_t placed = 0;
+  std::vector<ParamPiece> pieces;
+  for (uint8_t p = 0; p < split.paramCount; ++p) {
+    const TextRange& range = split.params[p];
+    for (uint32_t k = range.begin; k < range.begin + range.length; ++k) {
+      if (origin[k] < 0) {
+        pieces.push_back({0, 0, -1 - origin[k], p});
+        ++placed;
+      } else if (!pieces.empty() && pieces.back().segment < 0 && pieces.back().param == p &&
+                 pieces.back().begin + pieces.back().length == static_cast<uint32_t>(origin[k])) {
+        ++pieces.back().length;
+      } else {
+        pieces.push_back({static_cast<uint32_t>(origin[k]), 1, -1, p});
+      }
+    }
+  }
+  if (placed != seg.childCount) return;
+  for (int w = 0; w < split.wordCount; ++w) layout.split.words[w].begin += seg.bodyBegin;  // no child before
+  layout.prefix = {seg.bodyBegin, static_cast<uint32_t>(split.params[0].begin)};
+  layout.firstPiece = static_cast<uint32_t>(plan.pieces.size());
+  layout.pieceCount = static_cast<uint32_t>(pieces.size());
+  plan.pieces.insert(plan.pieces.end(), pieces.begin(), pieces.end());
+  plan.segments[segmentIndex].layoutIndex = static_cast<uint32_t>(plan.layouts.size());
+  plan.layouts.push_back(layout);
+}
+
 }  // namespace
 
 void BuildLinePlan(LinePlan& plan, std::string_view code, std::string_view label) {
@@ -120,6 +175,8 @@ void BuildLinePlan(LinePlan& plan, std::string_view code, std::string_view label
     if (seg.childCount == 0 && &seg != &plan.segments[0]) AnalyseStatic(plan, seg, body);
     else if (!HasWordSegment(body)) seg.staticKeyword = true;
   }
+  for (uint32_t i = 0; i < plan.segments.size(); ++i)
+    if (plan.segments[i].childCount > 0) AnalyseLayout(plan, i, code);
   if (root.childCount == 0) {
     root.kind = PlanSegment::kStatement;
     root.splitIndex = static_cast<uint32_t>(plan.splits.size());

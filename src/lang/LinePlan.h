@@ -27,6 +27,24 @@ struct StaticSplit {
   bool closed = false;  // the last parameter ended with the parameter closer
 };
 
+// A statement whose segments all lie inside its parameters: as long as no value
+// brings a separator of its own, its words are the literal ones and each parameter
+// is its pieces (literal text and segment values) in order, so the command record
+// can be filled without building the statement and splitting it again.
+struct ParamPiece {
+  uint32_t begin = 0;   // literal: range of the code
+  uint32_t length = 0;
+  int32_t segment = -1; // a segment's value (index into LinePlan::segments) or -1
+  uint8_t param = 0;    // the parameter (0-based) the piece belongs to
+};
+
+struct ParamLayout {
+  TextRange prefix;  // the words and the parameter opener, as written
+  StaticSplit split; // words as ranges of the code; paramCount and closed
+  uint32_t firstPiece = 0;  // into LinePlan::pieces
+  uint32_t pieceCount = 0;
+};
+
 struct PlanSegment {
   enum Kind : uint8_t {
     kBuilt,          // has segments of its own: its body is built when it runs
@@ -43,6 +61,7 @@ struct PlanSegment {
   Kind kind = kBuilt;
   int cachedVariable = -1;      // kPlainVariable: last index found for the name
   uint32_t splitIndex = 0;      // kStatement (and a static whole line): into LinePlan::splits
+  uint32_t layoutIndex = UINT32_MAX;  // a statement with segments: into LinePlan::layouts
   // The keyword's handler when the words part holds no segment (checked against
   // the command table's generation).
   bool staticKeyword = false;
@@ -63,6 +82,8 @@ struct LinePlan {
   std::vector<PlanSegment> segments;
   std::vector<uint32_t> children;
   std::vector<StaticSplit> splits;
+  std::vector<ParamLayout> layouts;
+  std::vector<ParamPiece> pieces;
   // The assignment target when it is a plain name (no index, no dynamic name).
   bool plainLabel = false;
   int cachedLabelVariable = -1;

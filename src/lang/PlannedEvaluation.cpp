@@ -18,10 +18,42 @@ static_assert(kMaxPlanDepth + 2 <= static_cast<int>(Engine::kScratchSlots), "scr
 
 enum class Step { kDone, kStopped, kFellBack };
 
-bool HoldsSegmentBytes(const std::string& text, size_t from) {
-  const char* p = text.data() + from;
-  size_t n = text.size() - from;
-  return std::memchr(p, bytes::kSegOpen, n) != nullptr || std::memchr(p, bytes::kSegClose, n) != nullptr;
+// Bytes of a value that in-place evaluation would act on: segment bytes (examined
+// again) and, where the record is filled straight from parameter pieces, the bytes
+// that would split the statement differently.
+struct ValueByteClasses {
+  bool segment[256] = {};
+  bool splitting[256] = {};
+  constexpr ValueByteClasses() {
+    for (unsigned char c : {bytes::kSegOpen, bytes::kSegClose}) segment[c] = splitting[c] = true;
+    for (unsigned char c : {bytes::kWordSep, bytes::kParamClose}) splitting[c] = true;
+  }
+};
+constexpr ValueByteClasses kValueBytes;
+
+// Whether any of 8 bytes is below 0x10 or above 0x7F (where every byte of the
+// classes above lies).
+inline bool MaybeSpecial(uint64_t x) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  return ((x | ((x - kOnes * 0x10) & ~x)) & kHigh) != 0;
+}
+
+bool HoldsAny(const std::string& text, size_t from, const bool (&table)[256]) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data()) + from;
+  const unsigned char* end = reinterpret_cast<const unsigned char*>(text.data()) + text.size();
+  for (; end - p >= 8; p += 8) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    if (MaybeSpecial(x)) break;
+  }
+  if (end - p > 64) {
+    for (unsigned c = 0; c < 256; ++c)
+      if (table[c] && std::memchr(p, static_cast<int>(c), static_cast<size_t>(end - p))) return true;
+    return false;
+  }
+  for (; p != end; ++p)
+    if (table[*p]) return true;
+  return false;
 }
 
 // The keyword's handler of a segment whose words hold no segment, cached in the plan.
@@ -40,14 +72,18 @@ CommandHandler CachedHandler(Engine& e, PlanSegment& seg, std::string_view body)
 class PlannedStatement final : public CallSite {
  public:
   PlannedStatement(Engine& e, LinePlan& plan, std::string_view code)
-      : e_(e), plan_(plan), code_(code), work_(e.workBuffer()) {}
+      : e_(e), plan_(plan), code_(code), work_(e.workBuffer()), params_(e.paramScratch()) {}
 
   Result Run() {
     PlanSegment& root = plan_.segments[0];
     e_.callStart = e_.callEnd = -1;
-    if (root.childCount == 0) {
-      SetText(work_, code_);
-      return RunSplit(root);
+    if (root.childCount == 0) return RunSplit(root);
+    if (root.layoutIndex != kNoLayout) {
+      Step step = BuildParams(root, 0);
+      if (step == Step::kStopped) return std::nullopt;
+      if (step == Step::kFellBack) return std::move(fallbackResult_);
+      e_.callStart = e_.callEnd = -1;
+      return RunLaidOut(root, 0);
     }
     work_.clear();
     Step step = BuildBody(root, 0, work_);
@@ -61,10 +97,15 @@ class PlannedStatement final : public CallSite {
   void Materialize(std::string& buffer, int& callStart, int& callEnd) override {
     std::string& text = e_.scratch(kMaxPlanDepth + 1);
     text.clear();
-    text.append(*levels_[0].out);
-    for (int k = 1; k < callDepth_; ++k) text.append(1, bytes::kSegOpen).append(*levels_[k].out);
+    AppendLevelText(0, text);
+    for (int k = 1; k < callDepth_; ++k) {
+      text.push_back(bytes::kSegOpen);
+      AppendLevelText(k, text);
+    }
     callStart = static_cast<int>(text.size());
-    text.append(1, bytes::kSegOpen).append(callBody_);
+    text.push_back(bytes::kSegOpen);
+    if (callLaidOut_) AppendRecordText(*callLaidOut_, text);
+    else text.append(callBody_);
     callEnd = static_cast<int>(text.size());
     text.append(1, bytes::kSegClose);
     AppendRest(text, callDepth_ - 1);
@@ -72,11 +113,43 @@ class PlannedStatement final : public CallSite {
   }
 
  private:
+  static constexpr uint32_t kNoLayout = UINT32_MAX;
+  using ParamTexts = std::array<std::string, CommandRecord::kParams>;
+
+  // What one nesting level has built so far: a text, or (laid out) parameter texts.
   struct Level {
     PlanSegment* seg;
     PlanSegment* child;
     std::string* out;
+    const ParamLayout* layout;
+    ParamTexts* params;
+    int param;  // laid out: the parameter being built
   };
+
+  // The text a level stands for so far.
+  void AppendLevelText(int k, std::string& text) const {
+    const Level& level = levels_[k];
+    if (!level.layout) {
+      text.append(*level.out);
+      return;
+    }
+    text.append(code_.substr(level.layout->prefix.begin, level.layout->prefix.length));
+    for (int p = 0; p <= level.param; ++p) {
+      if (p > 0) text.push_back(bytes::kWordSep);
+      text.append((*level.params)[static_cast<size_t>(p)]);
+    }
+  }
+
+  // A laid-out statement as it stands, from the record it filled.
+  void AppendRecordText(const PlanSegment& seg, std::string& text) const {
+    const ParamLayout& layout = plan_.layouts[seg.layoutIndex];
+    text.append(code_.substr(layout.prefix.begin, layout.prefix.length));
+    for (int p = 0; p < layout.split.paramCount; ++p) {
+      if (p > 0) text.push_back(bytes::kWordSep);
+      text.append(e_.record.params[static_cast<size_t>(p)]);
+    }
+    if (layout.split.closed) text.push_back(bytes::kParamClose);
+  }
 
   std::string_view Body(const PlanSegment& seg) const {
     return code_.substr(seg.bodyBegin, seg.close - seg.bodyBegin);
@@ -94,7 +167,7 @@ class PlannedStatement final : public CallSite {
 
   // Appends the body of seg with its children replaced by their values.
   Step BuildBody(PlanSegment& seg, int depth, std::string& out) {
-    levels_[depth] = {&seg, nullptr, &out};
+    levels_[depth] = {&seg, nullptr, &out, nullptr, nullptr, 0};
     uint32_t pos = seg.bodyBegin;
     for (uint32_t i = 0; i < seg.childCount; ++i) {
       PlanSegment& child = plan_.segments[plan_.children[seg.firstChild + i]];
@@ -107,7 +180,7 @@ class PlannedStatement final : public CallSite {
         ReportScriptError(e_, kTooLongMessage);
         return Step::kStopped;
       }
-      if (HoldsSegmentBytes(out, before)) {
+      if (HoldsAny(out, before, kValueBytes.segment)) {
         FallBack(depth);
         return Step::kFellBack;
       }
@@ -117,8 +190,61 @@ class PlannedStatement final : public CallSite {
     return Step::kDone;
   }
 
+  // Fills the parameter texts of a laid-out statement at this depth from its pieces.
+  Step BuildParams(PlanSegment& seg, int depth) {
+    const ParamLayout& layout = plan_.layouts[seg.layoutIndex];
+    ParamTexts& params = params_[depth];
+    for (int p = 0; p < layout.split.paramCount; ++p) params[static_cast<size_t>(p)].clear();
+    levels_[depth] = {&seg, nullptr, nullptr, &layout, &params, 0};
+    size_t total = layout.prefix.length;
+    const ParamPiece* piece = plan_.pieces.data() + layout.firstPiece;
+    for (uint32_t i = 0; i < layout.pieceCount; ++i, ++piece) {
+      std::string& out = params[piece->param];
+      levels_[depth].param = piece->param;
+      size_t before = out.size();
+      if (piece->segment < 0) {
+        out.append(code_.data() + piece->begin, piece->length);
+      } else {
+        PlanSegment& child = plan_.segments[static_cast<size_t>(piece->segment)];
+        levels_[depth].child = &child;
+        Step step = AppendValue(child, depth + 1, out);
+        if (step != Step::kDone) return step;
+        if (HoldsAny(out, before, kValueBytes.splitting)) {
+          FallBack(depth);
+          return Step::kFellBack;
+        }
+      }
+      total += out.size() - before;
+      if (total > MaxStatementBytes()) {
+        ReportScriptError(e_, kTooLongMessage);
+        return Step::kStopped;
+      }
+    }
+    return Step::kDone;
+  }
+
+  // Fills the record from the parameter texts built at this depth and runs it.
+  Result RunLaidOut(PlanSegment& seg, int depth) {
+    const StaticSplit& split = plan_.layouts[seg.layoutIndex].split;
+    ParamTexts& params = params_[depth];
+    CommandRecord& rec = e_.record;
+    for (int w = 0; w < split.wordCount; ++w)
+      SetTextIfChanged(rec.words[w], code_.substr(split.words[w].begin, split.words[w].length));
+    for (int p = 0; p < split.paramCount; ++p) rec.params[p].swap(params[p]);
+    rec.Filled(split.wordCount, split.paramCount);
+    if (!split.closed) ReportScriptError(e_, kSyntaxMessage);
+    return RunStatementWith(e_, CachedHandler(e_, seg, rec.words[0]));
+  }
+
   // Appends the value of segment seg (whose parent is at depth - 1) to out.
   Step AppendValue(PlanSegment& seg, int depth, std::string& out) {
+    if (seg.layoutIndex != kNoLayout) {
+      Step step = BuildParams(seg, depth);
+      if (step != Step::kDone) return step;
+      step = RunNested(seg, depth, {}, out);
+      if (step != Step::kDone) return step;
+      return e_.state.terminating ? Step::kStopped : Step::kDone;
+    }
     std::string_view body;
     if (seg.childCount > 0) {
       std::string& built = e_.scratch(static_cast<size_t>(depth));
@@ -153,8 +279,10 @@ class PlannedStatement final : public CallSite {
     e_.callSite = this;
     callDepth_ = depth;
     callBody_ = body;
+    callLaidOut_ = seg.layoutIndex != kNoLayout ? &seg : nullptr;
     uint64_t generation = e_.state.bufferGeneration;
-    Result r = seg.childCount == 0 ? RunSplit(seg)
+    Result r = callLaidOut_ ? RunLaidOut(seg, depth)
+               : seg.childCount == 0 ? RunSplit(seg)
                : seg.staticKeyword ? SplitStatement(e_, body, CachedHandler(e_, seg, body))
                                    : SplitStatement(e_, body);
     e_.callSite = saved;
@@ -186,8 +314,11 @@ class PlannedStatement final : public CallSite {
   void FallBack(int depth) {
     std::string& text = e_.scratch(kMaxPlanDepth + 1);
     text.clear();
-    text.append(*levels_[0].out);
-    for (int k = 1; k <= depth; ++k) text.append(1, bytes::kSegOpen).append(*levels_[k].out);
+    AppendLevelText(0, text);
+    for (int k = 1; k <= depth; ++k) {
+      text.push_back(bytes::kSegOpen);
+      AppendLevelText(k, text);
+    }
     AppendRest(text, depth);
     work_.swap(text);
     fallbackResult_ = EvaluateStatement(e_, work_, true);
@@ -197,9 +328,11 @@ class PlannedStatement final : public CallSite {
   LinePlan& plan_;
   std::string_view code_;
   std::string& work_;
+  ParamTexts* params_;  // kMaxPlanDepth + 2 sets, one per depth
   Level levels_[kMaxPlanDepth + 2];  // only levels up to the current depth are meaningful
   int callDepth_ = 0;
   std::string_view callBody_;
+  const PlanSegment* callLaidOut_ = nullptr;  // the nested statement running, when laid out
   Result fallbackResult_;
 };
 

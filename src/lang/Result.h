@@ -12,12 +12,30 @@ using Result = std::optional<std::string>;
 // The decimal digits of an integer, "-" when negative, written backwards from the
 // end of a buffer of at least 20 bytes; returns where they start.
 inline char* FormatInteger(int64_t value, char* end) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char* p = end;
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  do {
+  while (magnitude > UINT32_MAX) {
     *--p = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
-  } while (magnitude != 0);
+  }
+  // The common case in 32-bit steps of two digits.
+  uint32_t small = static_cast<uint32_t>(magnitude);
+  while (small >= 100) {
+    const uint32_t pair = (small % 100) * 2;
+    small /= 100;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  }
+  if (small >= 10) {
+    *--p = kPairs[small * 2 + 1];
+    *--p = kPairs[small * 2];
+  } else {
+    *--p = static_cast<char>('0' + small);
+  }
   if (value < 0) *--p = '-';
   return p;
 }

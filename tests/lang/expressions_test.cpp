@@ -54,6 +54,29 @@ TEST(Arithmetic, ValueText) {
   for (const auto& [text, value] : cases) EXPECT_EQ(lang::ValueText(text), value) << text;
 }
 
+// Operator-joined texts take a one-pass reader; it must agree with the general one.
+TEST(Arithmetic, ValueTextOfExpressionsMatchesTheGeneralReader) {
+  const char* cases[] = {
+      "2+3*4", "-5+3", "2*-3", "7/2", "-7/2", "5/0", "8/2*2", "2*3/4*2", "10-2-3", "--4+1", "5-",
+      "5+-", "5+*3", "5+-*3", "*", "-2147483648+999998*2", "2147483647+1", "4294967296+1",
+      "99999999999*1", "16777217+0", "1+2+3+4+5+6+7+8+9+10+11+12+13+14+15+16+17+18+19+20",
+  };
+  for (const char* text : cases) {
+    ASSERT_TRUE(lang::IsArithmetic(text) || std::string(text) == "*") << text;
+    std::string expected = lang::IsArithmetic(text) ? lang::IntegerText(lang::EvaluateArithmetic(text, 0)) : text;
+    EXPECT_EQ(lang::ValueText(text), expected) << text;
+  }
+}
+
+TEST(Arithmetic, IntegerText) {
+  const std::pair<int64_t, const char*> cases[] = {
+      {0, "0"}, {7, "7"}, {10, "10"}, {99, "99"}, {100, "100"}, {-1, "-1"}, {-305, "-305"},
+      {INT32_MIN, "-2147483648"}, {4294967295, "4294967295"}, {4294967296, "4294967296"},
+      {INT64_MAX, "9223372036854775807"}, {INT64_MIN, "-9223372036854775808"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(lang::IntegerText(value), text) << value;
+}
+
 TEST(Arithmetic, IsArithmetic) {
   EXPECT_TRUE(lang::IsArithmetic("12+3"));
   EXPECT_TRUE(lang::IsArithmetic(Compiled("(1)")));

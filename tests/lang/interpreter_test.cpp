@@ -77,6 +77,33 @@ TEST(Evaluate, SeparatorInAResultSplitsParameters) {
   EXPECT_EQ(h.Joined(), "x");
 }
 
+// Values bringing separators split the statement as if its text had been built
+// and split again, wherever the value lands.
+TEST(Evaluate, SeparatorsInValuesAnywhere) {
+  struct Case {
+    const char* value;  // of &v, in the harness notation
+    const char* line;
+    const char* expected;
+    size_t errors;
+  };
+  const Case cases[] = {
+      {"x.y", "out([str.upper([&v])])", "X", 0},
+      {"z)", "out([&v]", "z", 0},                 // the value closes the parameters
+      {"z)", "out([&v])", "z)", 0},                // inside: only the last closer counts
+      {"x.y", "out(<[&v][f()]>)", "<x", 0},        // a call after the split still returns
+      {"x.y", "out([str.upper(a[&v]b)])", "AX", 0},
+      {"a", "out([str.upper(a[&v]b)])", "AAB", 0},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.engine.variables.SetElement(h.engine.variables.FindOrCreate("v"), 0, Compiled(c.value));
+    h.Load({"event.go()", c.line, "event.end()", "function.f()", "return(q)"});
+    h.Fire("go");
+    EXPECT_EQ(h.Joined(), Compiled(c.expected)) << c.line << " with " << c.value;
+    EXPECT_EQ(h.host.errors.size(), c.errors) << c.line << " with " << c.value;
+  }
+}
+
 TEST(Evaluate, SelfReproducingValueIsBounded) {
   Harness h;
   h.engine.variables.SetElement(h.engine.variables.FindOrCreate("v"), 0, "\x0E&v\x0F");
