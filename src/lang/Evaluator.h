@@ -28,6 +28,8 @@ Result SplitStatement(Engine& engine, std::string_view text, CommandHandler hand
 // Evaluates and runs line n of the script through its plan; the work buffer ends
 // holding the statement as it ran (or as a user function call left it).
 Result EvaluateLine(Engine& engine, int line);
+// Works out the assignment target of line n (its segments replaced), in buffer.
+Result EvaluateLabel(Engine& engine, int line, std::string& buffer);
 
 bool IsArithmetic(std::string_view text);
 // Integer arithmetic with + - * / and parentheses (0x8F/0x90); operands are single

@@ -260,8 +260,9 @@ int32_t EvaluateArithmetic(std::string_view text, int32_t fallback) {
 // The common arithmetic value in one pass: signed integers joined by + - * /, with
 // no groups and no blanks, read exactly as the general reader reads them (minus
 // signs before an operand's digits make it negative, a missing operand is 0).
-// False (nothing decided) for any other text, a lone number, or many operands.
-static bool SimpleArithmetic(std::string_view text, int32_t& value) {
+// A lone small number already written as its own decimal text stays as written.
+enum class Simple { kUndecided, kValue, kAsWritten };
+static Simple SimpleArithmetic(std::string_view text, int32_t& value) {
   constexpr size_t kMaxOperands = 16;
   float values[kMaxOperands];
   char ops[kMaxOperands];
@@ -272,28 +273,42 @@ static bool SimpleArithmetic(std::string_view text, int32_t& value) {
   const char* const end = p + text.size();
   for (;;) {
     float sign = 1.0f;
+    const char* minus = p;
     for (; p != end && *p == '-'; ++p) sign = -1.0f;
+    const size_t minusCount = static_cast<size_t>(p - minus);
     uint32_t number = 0;
     const char* digits = p;
     for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - static_cast<unsigned>('0')) < 10; ++p)
       number = number * 10u + d;
     anyDigit |= p != digits;
     values[count] = static_cast<float>(static_cast<int32_t>(number)) * sign;
-    if (p == end) break;
+    if (p == end) {
+      if (count > 0) break;
+      const size_t digitCount = static_cast<size_t>(p - digits);
+      if (digitCount == 0) return Simple::kUndecided;
+      if (minusCount <= 1 && digitCount <= 7 && (digits[0] != '0' || (digitCount == 1 && minusCount == 0)))
+        return Simple::kAsWritten;
+      value = Truncate(values[0]);
+      return Simple::kValue;
+    }
     const char c = *p++;
-    if ((c != '+' && c != '-' && c != '*' && c != '/') || count + 1 == kMaxOperands) return false;
+    if ((c != '+' && c != '-' && c != '*' && c != '/') || count + 1 == kMaxOperands) return Simple::kUndecided;
     ops[count++] = c;
     seen |= OperatorBit(c);
   }
   ops[count++] = '\0';
-  if (!anyDigit || seen == 0) return false;
+  if (!anyDigit) return Simple::kUndecided;
   value = Truncate(ReduceOperands(values, ops, count, seen));
-  return true;
+  return Simple::kValue;
 }
 
 std::string ValueText(std::string_view text) {
   int32_t computed;
-  if (SimpleArithmetic(text, computed)) return IntegerText(computed);
+  switch (SimpleArithmetic(text, computed)) {
+    case Simple::kValue: return IntegerText(computed);
+    case Simple::kAsWritten: return std::string(text);
+    case Simple::kUndecided: break;
+  }
   if (!IsArithmetic(text)) return std::string(text);
   int32_t small;
   // A small integer already written as its own decimal text stays as it is.

@@ -38,8 +38,7 @@ void StoreResult(Engine& engine, int lineNumber, std::string&& value, std::strin
     vars.at(v).elements[0] = std::move(value);
     return;
   }
-  target.assign(label);
-  Result name = EvaluateStatement(engine, target, false);
+  Result name = EvaluateLabel(engine, lineNumber, target);
   if (name) WriteVariable(engine, *name, value);
 }
 

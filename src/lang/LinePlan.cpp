@@ -184,6 +184,14 @@ void BuildLinePlan(LinePlan& plan, std::string_view code, std::string_view label
     SplitRanges(code, 0, plan.splits.back());
   }
   plan.usable = true;
+  if (label.find(bytes::kSegOpen) != std::string_view::npos) {
+    auto labelPlan = std::make_unique<LinePlan>();
+    BuildLinePlan(*labelPlan, label, {});
+    bool readsOnly = labelPlan->usable;
+    for (size_t i = 1; i < labelPlan->segments.size(); ++i)
+      if (label[labelPlan->segments[i].bodyBegin] != '&') readsOnly = false;
+    if (readsOnly) plan.labelPlan = std::move(labelPlan);
+  }
 }
 
 }  // namespace lang

@@ -6,6 +6,7 @@
 // the order the evaluator replaces them in.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -87,6 +88,9 @@ struct LinePlan {
   // The assignment target when it is a plain name (no index, no dynamic name).
   bool plainLabel = false;
   int cachedLabelVariable = -1;
+  // A target with segments that only read variables (no statement runs while the
+  // target is worked out): planned like a line of its own.
+  std::unique_ptr<LinePlan> labelPlan;
   // For a function declaration: its parameter names (empty ones included, they
   // keep their argument's position), parsed on the first call.
   bool parametersParsed = false;

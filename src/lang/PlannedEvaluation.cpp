@@ -71,8 +71,19 @@ CommandHandler CachedHandler(Engine& e, PlanSegment& seg, std::string_view body)
 
 class PlannedStatement final : public CallSite {
  public:
-  PlannedStatement(Engine& e, LinePlan& plan, std::string_view code)
-      : e_(e), plan_(plan), code_(code), work_(e.workBuffer()), params_(e.paramScratch()) {}
+  // run: the statement runs, built in the work buffer; otherwise its text is only
+  // worked out, in `buffer`.
+  PlannedStatement(Engine& e, LinePlan& plan, std::string_view code, std::string& buffer, bool run)
+      : e_(e), plan_(plan), code_(code), work_(buffer), params_(e.paramScratch()), run_(run) {}
+
+  // The text with every segment replaced (nothing when evaluation stopped).
+  Result BuildText() {
+    work_.clear();
+    Step step = BuildBody(plan_.segments[0], 0, work_);
+    if (step == Step::kStopped) return std::nullopt;
+    if (step == Step::kFellBack) return std::move(fallbackResult_);
+    return work_;
+  }
 
   Result Run() {
     PlanSegment& root = plan_.segments[0];
@@ -321,7 +332,7 @@ class PlannedStatement final : public CallSite {
     }
     AppendRest(text, depth);
     work_.swap(text);
-    fallbackResult_ = EvaluateStatement(e_, work_, true);
+    fallbackResult_ = EvaluateStatement(e_, work_, run_);
   }
 
   Engine& e_;
@@ -329,6 +340,7 @@ class PlannedStatement final : public CallSite {
   std::string_view code_;
   std::string& work_;
   ParamTexts* params_;  // kMaxPlanDepth + 2 sets, one per depth
+  bool run_;
   Level levels_[kMaxPlanDepth + 2];  // only levels up to the current depth are meaningful
   int callDepth_ = 0;
   std::string_view callBody_;
@@ -348,8 +360,23 @@ Result EvaluateLine(Engine& engine, int line) {
   }
   CallSite* saved = engine.callSite;
   engine.callSite = nullptr;
-  PlannedStatement statement(engine, plan, scriptLine.code);
+  PlannedStatement statement(engine, plan, scriptLine.code, engine.workBuffer(), true);
   Result result = statement.Run();
+  engine.callSite = saved;
+  return result;
+}
+
+Result EvaluateLabel(Engine& engine, int line, std::string& buffer) {
+  const ScriptLine& scriptLine = engine.script.line(line);
+  LinePlan& plan = engine.script.Plan(line);
+  if (!plan.labelPlan) {
+    buffer.assign(scriptLine.label);
+    return EvaluateStatement(engine, buffer, false);
+  }
+  CallSite* saved = engine.callSite;
+  engine.callSite = nullptr;
+  PlannedStatement target(engine, *plan.labelPlan, scriptLine.label, buffer, false);
+  Result result = target.BuildText();
   engine.callSite = saved;
   return result;
 }

@@ -8,13 +8,17 @@
 namespace lang {
 
 int VariableTable::Find(std::string_view name) const {
+  int recent = Recent(name);
+  if (recent >= 0) return recent;
   auto it = byName_.find(name);
-  return it == byName_.end() ? -1 : it->second;
+  if (it == byName_.end()) return -1;
+  recent_[RecentSlot(name)] = it->second;
+  return it->second;
 }
 
 int VariableTable::FindOrCreate(std::string_view name) {
-  auto it = byName_.find(name);
-  if (it != byName_.end()) return it->second;
+  int found = Find(name);
+  if (found >= 0) return found;
   int index = count();
   variables_.push_back(Variable{std::string(name)});
   byName_.emplace(std::string(name), index);
@@ -30,6 +34,7 @@ void VariableTable::SetElement(int variable, int element, std::string_view text)
 
 void VariableTable::Remove(int variable) {
   if (!valid(variable)) return;
+  Forget();
   byName_.erase(at(variable).name);
   variables_.erase(variables_.begin() + variable);
   for (auto& entry : byName_)
@@ -37,6 +42,7 @@ void VariableTable::Remove(int variable) {
 }
 
 void VariableTable::Clear() {
+  Forget();
   variables_.clear();
   byName_.clear();
 }

@@ -44,6 +44,26 @@ TEST(Variables, ReferenceErrors) {
   EXPECT_EQ(e.variables.Find("nobody"), -1);
 }
 
+// Assignment targets with segments: indexes from variables, dynamic names, values
+// that bring segments of their own (examined again), bad indexes.
+TEST(Variables, AssignmentTargets) {
+  Harness h;
+  lang::Engine& e = h.engine;
+  lang::WriteVariable(e, "i", "3");
+  lang::WriteVariable(e, "k", "4");
+  lang::WriteVariable(e, "n", "b");
+  lang::WriteVariable(e, "v", langtest::Compiled("[&k]"));
+  lang::WriteVariable(e, "bad", "x");
+  h.Load({"event.go()", "&a<[&i]>=s(one)", "&a<[&i]+1>=s(two)", "&_n<[&i]>=s(three)", "&a<[&v]>=s(four)",
+          "&a<[&bad]>=s(five)", "&c<[str.len(xy)]>=s(six)", "event.end()"});
+  h.Fire("go");
+  EXPECT_EQ(h.Var("a", 3), "one");
+  EXPECT_EQ(h.Var("a", 4), "four");
+  EXPECT_EQ(h.Var("b", 3), "three");
+  EXPECT_EQ(h.Var("c", 2), "six");
+  EXPECT_EQ(h.host.errors, (std::vector<std::string>{lang::kBadIndexMessage}));
+}
+
 // Runs one var statement (harness notation) and returns its result, or "<none>".
 std::string Var(Harness& h, std::string_view statement) {
   lang::Result r = lang::SplitStatement(h.engine, langtest::Compiled(statement));
