@@ -105,11 +105,13 @@ void Encoder::InsertNode(int r) {
   unsigned next = Right(static_cast<int>(p));
   bool full = false;  // met a string equal over all F bytes
   unsigned best = 0;
+  const uint8_t* const text = text_;
+  const uint16_t* const child = child_;
   while (next != kNil) {
     p = next;
     uint32_t sons;  // left son in the low half, right son in the high half
-    std::memcpy(&sons, &child_[2 * p], sizeof sons);
-    const uint64_t head = Head(&text_[p]), tail = Tail(&text_[p]);
+    std::memcpy(&sons, child + 2 * static_cast<size_t>(p), sizeof sons);
+    const uint64_t head = Head(text + p), tail = Tail(text + p);
     next = GreaterSon(keyHead, keyTail, head, tail, sons);
     if constexpr (kFindMatch) {
       // Bytes in common: the leading zero bits of the difference over bytes 1 to 14

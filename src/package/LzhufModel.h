@@ -5,10 +5,14 @@
 // Model invariant: freq[0..T-1] never decreases with the index (the sibling
 // property); node j >= N_CHAR is internal with sons son[j] and son[j]+1; a son
 // value of T or more is a leaf holding symbol son - T; parent[T + symbol] is the
-// node of that leaf; freq[T] is a 0xFFFF sentinel above every real frequency.
+// node of that leaf; freq[T] onwards are 0xFFFF sentinels above every real frequency.
 #pragma once
 #include <array>
+#include <bit>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace package::lzhuf {
 
@@ -71,7 +75,7 @@ class AdaptiveHuffman {
       son_[j] = i;
       parent_[i] = parent_[i + 1] = j;
     }
-    freq_[kNodes] = 0xFFFF;
+    for (int i = kNodes; i < kNodes + 16; ++i) freq_[i] = 0xFFFF;
     parent_[kRoot] = 0;
   }
 
@@ -105,23 +109,27 @@ class AdaptiveHuffman {
 
  private:
   // The last index from `from` on whose frequency is below k. freq[from] < k is
-  // known; the frequencies are sorted, so after a short linear look the run is
-  // crossed by doubling steps and a binary search (the same index a plain scan finds).
+  // known; the frequencies are sorted, so the nodes below k are a run starting at
+  // `from`, measured sixteen entries at a time (a bitmask of "below k" whose
+  // first clear bit ends the run): no data-dependent branch per entry.
   int LastBelow(int from, unsigned k) const {
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi16(static_cast<short>(k - 1));
+    const __m128i zero = _mm_setzero_si128();
+    for (int l = from;; l += 16) {  // the sentinels from T on end the run
+      const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&freq_[l]));
+      const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&freq_[l + 8]));
+      // f - (k - 1), saturated, is 0 exactly when f < k.
+      const unsigned below =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(low, limit), zero))) |
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(high, limit), zero))) << 16;
+      if (below != 0xFFFFFFFFu) return l + std::countr_one(below) / 2 - 1;
+    }
+#else
     int l = from;
-    for (int n = 0; n < 8; ++n, ++l)
-      if (!(k > freq_[l + 1])) return l;
-    int step = kNodes - l < 8 ? kNodes - l : 8;
-    while (k > freq_[l + step]) {  // l + step never passes the sentinel at T
-      l += step;
-      step = (l + step * 2 <= kNodes) ? step * 2 : kNodes - l;
-    }
-    int low = l, high = l + step;  // freq[low] < k <= freq[high]
-    while (high - low > 1) {
-      const int mid = (low + high) / 2;
-      if (k > freq_[mid]) low = mid; else high = mid;
-    }
-    return low;
+    while (k > freq_[l + 1]) ++l;
+    return l;
+#endif
   }
 
   // Halves every leaf's frequency (rounding up) and builds the internal nodes
@@ -157,7 +165,7 @@ class AdaptiveHuffman {
     }
   }
 
-  uint16_t freq_[kNodes + 1];
+  uint16_t freq_[kNodes + 16];  // from T on: 0xFFFF sentinels, enough for a 16-entry load
   int32_t parent_[kNodes + kSymbols];
   int32_t son_[kNodes];
 };
