@@ -246,10 +246,9 @@ bool PushFrame(Engine& e, std::string_view name, int callStart, int callEnd,
   else frame.savedStatement.clear();
   frame.callStart = callStart;
   frame.callEnd = callEnd;
-  for (size_t i = 0; i < CommandRecord::kParams; ++i) {
-    if (i < argumentCount) SetText(frame.arguments[i], arguments[i]);
-    else frame.arguments[i].clear();
-  }
+  for (size_t i = 0; i < argumentCount; ++i) SetText(frame.arguments[i], arguments[i]);
+  for (size_t i = argumentCount; i < frame.filledArguments; ++i) frame.arguments[i].clear();
+  frame.filledArguments = argumentCount;
   SetText(e.state.currentFunction, name.substr(0, 127));
   return true;
 }
@@ -318,10 +317,16 @@ void CallUserFunction(Engine& e, std::string_view name) {
     e.state.abandonLine = true;
     return;
   }
-  // A planned statement writes itself into the work buffer only now that it is needed.
-  if (e.callSite) e.callSite->Materialize(e.workBuffer(), e.callStart, e.callEnd);
-  if (!PushFrame(e, name, e.callStart, e.callEnd, e.record.params, static_cast<size_t>(e.record.filledParams)))
+  // A statement evaluated in place is the work buffer; a planned one writes itself
+  // into the frame only now that it is needed.
+  CallSite* site = e.callSite;
+  int callStart = site ? -1 : e.callStart, callEnd = site ? -1 : e.callEnd;
+  if (!PushFrame(e, name, callStart, callEnd, e.record.params, static_cast<size_t>(e.record.filledParams)))
     return;
+  if (site) {
+    CallFrame& frame = e.callFrames[static_cast<size_t>(e.callDepth)];
+    site->Materialize(frame.savedStatement, frame.callStart, frame.callEnd);
+  }
   EnterFunction(e, declaration);
   e.state.abandonLine = true;
 }

@@ -80,6 +80,7 @@ struct CallFrame {
   int returnLine = -1;
   std::string function;
   std::array<std::string, CommandRecord::kParams> arguments;
+  size_t filledArguments = CommandRecord::kParams;  // arguments[filledArguments..] are empty
   std::string savedStatement;
   int callStart = -1;
   int callEnd = -1;
