@@ -91,10 +91,14 @@ bool Decoder::Decode(const uint8_t* data, size_t size, uint64_t promised, Sink&&
   uint64_t produced = 0;
   while (produced < promised) {
     if (bits.overrun()) return false;
+    int leafNode = kRoot;
     int node = huffman_.Son(kRoot);
-    while (node < kNodes) node = huffman_.Son(node + bits.Bit());
+    while (node < kNodes) {
+      leafNode = node + bits.Bit();
+      node = huffman_.Son(leafNode);
+    }
     const int symbol = node - kNodes;
-    huffman_.Update(symbol);
+    huffman_.Update(symbol, leafNode);
     if (symbol < 256) {
       text_[r] = static_cast<uint8_t>(symbol);
       r = (r + 1) & (kRingSize - 1);

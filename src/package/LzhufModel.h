@@ -85,9 +85,15 @@ class AdaptiveHuffman {
 
   // Counts one more occurrence of symbol, keeping the sibling property by moving
   // each incremented node past the run of nodes that now have a lower frequency.
-  void Update(int symbol) {
-    if (freq_[kRoot] == kMaxFreq) Rebuild();
-    int c = parent_[symbol + kNodes];
+  void Update(int symbol) { Update(symbol, parent_[symbol + kNodes]); }
+
+  // The same, for a caller that knows the symbol's leaf node (LeafNode(symbol)).
+  void Update(int symbol, int leafNode) {
+    int c = leafNode;
+    if (freq_[kRoot] == kMaxFreq) {
+      Rebuild();
+      c = parent_[symbol + kNodes];
+    }
     do {
       const unsigned k = ++freq_[c];
       if (k > freq_[c + 1]) {
@@ -166,8 +172,8 @@ class AdaptiveHuffman {
   }
 
   uint16_t freq_[kNodes + 16];  // from T on: 0xFFFF sentinels, enough for a 16-entry load
-  int32_t parent_[kNodes + kSymbols];
-  int32_t son_[kNodes];
+  uint16_t parent_[kNodes + kSymbols];
+  uint16_t son_[kNodes];
 };
 
 }  // namespace package::lzhuf

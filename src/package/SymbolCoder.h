@@ -61,14 +61,15 @@ class SymbolCoder {
   void CodeSymbol(int symbol) {
     uint32_t code = 0;
     int length = 0;
-    int node = huffman_.LeafNode(symbol);
+    const int leaf = huffman_.LeafNode(symbol);
+    int node = leaf;
     do {
       code |= static_cast<uint32_t>(node & 1) << length;
       ++length;
       node = huffman_.Parent(node);
     } while (node != kRoot);
     bits_.Put(code, length);
-    huffman_.Update(symbol);
+    huffman_.Update(symbol, leaf);
   }
 
   void CodePosition(unsigned position) {
