@@ -42,14 +42,22 @@ class Encoder {
   void HangIn(int r, bool coded) { coded ? InsertNode<true>(r) : InsertNode<false>(r); }
   void DeleteNode(int p);
 
-  // Bytes 1 to 8 and 7 to 14 of the string at `at`, most significant first: two
-  // overlapping words whose pair orders strings as their bytes 1 to F-1 do.
-  static uint64_t Head(const uint8_t* at) { return Load(at + 1); }
-  static uint64_t Tail(const uint8_t* at) { return Load(at + kMaxMatch - 8); }
+  // Bytes 1 to 8 and 7 to 14 of the string at ring position p, most significant
+  // first: two overlapping words whose pair orders strings as their bytes 1 to
+  // F-1 do. They are read from the reversed copy of the ring, where a plain
+  // little-endian load yields them in that order (no byte swap on the walk).
+  uint64_t Head(unsigned p) const { return Load(&reversed_[kReversedTop - 8 - p]); }
+  uint64_t Tail(unsigned p) const { return Load(&reversed_[kReversedTop - 14 - p]); }
   static uint64_t Load(const uint8_t* at) {
     uint64_t word;
     std::memcpy(&word, at, 8);
-    return __builtin_bswap64(word);
+    return word;
+  }
+
+  // Stores byte c at ring position i in both copies.
+  void Put(int i, uint8_t c) {
+    text_[i] = c;
+    reversed_[kReversedTop - i] = c;
   }
 
   // The son to follow from a node whose words are head/tail: the right one (high
@@ -78,6 +86,9 @@ class Encoder {
   // Ring of N bytes; its first F-1 bytes are mirrored after it so that a string
   // starting anywhere can be compared without wrapping.
   uint8_t text_[kRingSize + kMaxMatch - 1] = {};
+  // The same bytes in reverse order: reversed_[kReversedTop - i] == text_[i].
+  static constexpr int kReversedTop = kRingSize + kMaxMatch - 2;
+  uint8_t reversed_[kReversedTop + 1] = {};
   // Left and right son of each node side by side; N+1..N+256 are the roots, one
   // per first byte (only their right son is used). N is the absent node.
   uint16_t child_[2 * (kRingSize + 257)] = {};
@@ -99,19 +110,18 @@ class Encoder {
 template <bool kFindMatch>
 void Encoder::InsertNode(int r) {
   const uint8_t* key = &text_[r];
-  const uint64_t keyHead = Head(key), keyTail = Tail(key);
+  const uint64_t keyHead = Head(static_cast<unsigned>(r)), keyTail = Tail(static_cast<unsigned>(r));
   Left(r) = Right(r) = kNil;
   unsigned p = kRingSize + 1 + key[0];
   unsigned next = Right(static_cast<int>(p));
   bool full = false;  // met a string equal over all F bytes
   unsigned best = 0;
-  const uint8_t* const text = text_;
   const uint16_t* const child = child_;
   while (next != kNil) {
     p = next;
     uint32_t sons;  // left son in the low half, right son in the high half
     std::memcpy(&sons, child + 2 * static_cast<size_t>(p), sizeof sons);
-    const uint64_t head = Head(text + p), tail = Tail(text + p);
+    const uint64_t head = Head(p), tail = Tail(p);
     next = GreaterSon(keyHead, keyTail, head, tail, sons);
     if constexpr (kFindMatch) {
       // Bytes in common: the leading zero bits of the difference over bytes 1 to 14
@@ -137,7 +147,7 @@ void Encoder::InsertNode(int r) {
     matchPosition_ = static_cast<int>(kRingSize - 1 - (best & (kRingSize - 1)));
   }
   if (!full) {
-    const bool right = p > kRingSize || GreaterSon(keyHead, keyTail, Head(&text_[p]), Tail(&text_[p]), 1u << 16);
+    const bool right = p > kRingSize || GreaterSon(keyHead, keyTail, Head(p), Tail(p), 1u << 16);
     child_[2 * p + (right ? 1 : 0)] = static_cast<uint16_t>(r);
     parent_[r] = static_cast<uint16_t>(p);
     return;
@@ -186,9 +196,9 @@ void Encoder::Encode(const uint8_t* data, size_t size, TokenPipe& pipe) {
   const uint8_t* const end = data + size;
   int s = 0;
   int r = kRingSize - kMaxMatch;
-  std::memset(text_, ' ', static_cast<size_t>(r));
+  for (int i = 0; i < r; ++i) Put(i, ' ');
   int len = 0;
-  while (len < kMaxMatch && data != end) text_[r + len++] = *data++;
+  while (len < kMaxMatch && data != end) Put(r + len++, *data++);
   for (int i = 1; i <= kMaxMatch; ++i) InsertNode<false>(r - i);
   InsertNode<true>(r);
   do {
@@ -204,8 +214,8 @@ void Encoder::Encode(const uint8_t* data, size_t size, TokenPipe& pipe) {
     for (; i < lastMatchLength && data != end; ++i) {
       const uint8_t c = *data++;
       DeleteNode(s);
-      text_[s] = c;
-      if (s < kMaxMatch - 1) text_[s + kRingSize] = c;
+      Put(s, c);
+      if (s < kMaxMatch - 1) Put(s + kRingSize, c);
       s = (s + 1) & (kRingSize - 1);
       r = (r + 1) & (kRingSize - 1);
       HangIn(r, i + 1 == lastMatchLength);
