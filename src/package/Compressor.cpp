@@ -80,8 +80,9 @@ class Encoder {
 #endif
   }
 
-  uint16_t& Left(int node) { return child_[2 * node]; }
-  uint16_t& Right(int node) { return child_[2 * node + 1]; }
+  // Unsigned 64-bit indexes let the compiler fold the son's address into the load.
+  uint16_t& Left(size_t node) { return child_[2 * node]; }
+  uint16_t& Right(size_t node) { return child_[2 * node + 1]; }
 
   // Ring of N bytes; its first F-1 bytes are mirrored after it so that a string
   // starting anywhere can be compared without wrapping.
@@ -113,7 +114,7 @@ void Encoder::InsertNode(int r) {
   const uint64_t keyHead = Head(static_cast<unsigned>(r)), keyTail = Tail(static_cast<unsigned>(r));
   Left(r) = Right(r) = kNil;
   unsigned p = kRingSize + 1 + key[0];
-  unsigned next = Right(static_cast<int>(p));
+  unsigned next = Right(p);
   bool full = false;  // met a string equal over all F bytes
   unsigned best = 0;
   const uint16_t* const child = child_;
@@ -165,30 +166,31 @@ void Encoder::InsertNode(int r) {
 
 // Unhooks the string at p (the classic deletion: a node with two children is
 // replaced by its in-order predecessor).
-void Encoder::DeleteNode(int p) {
-  const unsigned up = parent_[p];
+void Encoder::DeleteNode(int at) {
+  const size_t p = static_cast<size_t>(at);
+  const size_t up = parent_[p];
   if (up == kNil) return;
-  const unsigned left = Left(p), right = Right(p);
-  unsigned q;
+  const size_t left = Left(p), right = Right(p);
+  size_t q;
   if (left == kNil || right == kNil) {
     q = left ^ right ^ kNil;  // the one son there is (or none) takes p's place
   } else {
     q = left;
-    if (Right(static_cast<int>(q)) != kNil) {
+    if (Right(q) != kNil) {
       do {
-        q = Right(static_cast<int>(q));
-      } while (Right(static_cast<int>(q)) != kNil);
-      const unsigned qUp = parent_[q], qLeft = Left(static_cast<int>(q));
-      Right(static_cast<int>(qUp)) = static_cast<uint16_t>(qLeft);
+        q = Right(q);
+      } while (Right(q) != kNil);
+      const size_t qUp = parent_[q], qLeft = Left(q);
+      Right(qUp) = static_cast<uint16_t>(qLeft);
       parent_[qLeft] = static_cast<uint16_t>(qUp);
-      Left(static_cast<int>(q)) = static_cast<uint16_t>(left);
+      Left(q) = static_cast<uint16_t>(left);
       parent_[left] = static_cast<uint16_t>(q);
     }
-    Right(static_cast<int>(q)) = static_cast<uint16_t>(right);
+    Right(q) = static_cast<uint16_t>(right);
     parent_[right] = static_cast<uint16_t>(q);
   }
   parent_[q] = static_cast<uint16_t>(up);
-  child_[2 * up + (Right(static_cast<int>(up)) == p ? 1 : 0)] = static_cast<uint16_t>(q);
+  child_[2 * up + (Right(up) == p ? 1 : 0)] = static_cast<uint16_t>(q);
   parent_[p] = kNil;
 }
 
