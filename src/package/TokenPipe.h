@@ -17,9 +17,16 @@ namespace package::lzhuf {
 
 class TokenPipe {
  public:
+#if defined(RAZ_SMALL_BUFFERS)
+  // Tiny batches and a low threshold, so that tests run the hand-over often.
+  static constexpr size_t kBatch = 7;
+  static constexpr size_t kThreadedFrom = 64;
+  static constexpr size_t kMaxPending = 2;
+#else
   static constexpr size_t kBatch = 1 << 14;        // steps per batch
   static constexpr size_t kThreadedFrom = 1 << 16;  // input bytes worth a second thread
   static constexpr size_t kMaxPending = 4;          // batches queued before the finder waits
+#endif
 
   TokenPipe(SymbolCoder& coder, size_t inputSize) : coder_(coder) {
     batch_.reserve(kBatch);

@@ -78,6 +78,49 @@ TEST(Compressor, GoldenStreams) {
   }
 }
 
+std::string Periodic(size_t size, size_t period) {
+  const std::string unit = PseudoRandom(period, static_cast<uint32_t>(period));
+  std::string s;
+  while (s.size() < size) s += unit;
+  s.resize(size);
+  return s;
+}
+
+uint64_t Fnv1a(const std::string& bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+// Longer streams, pinned by size and hash: the match finder must choose the same
+// match (longest, then nearest among those its search meets) and the coder must
+// send the same bits whatever the input size (large inputs are coded on a second
+// thread). Periodic inputs are full of equally long matches.
+TEST(Compressor, LargerStreamsStayFixed) {
+  const struct {
+    const char* what;
+    std::string input;
+    size_t size;
+    uint64_t hash;
+  } cases[] = {
+      {"text, 20000 bytes", TextLike(20000, 1), 4481, 0x6c186dd029f440b0ull},
+      {"text, 300000 bytes", TextLike(300000, 3), 62410, 0x466e3043a1961721ull},
+      {"random, 200000 bytes", PseudoRandom(200000, 7), 200186, 0x338c1b7a28fcd70full},
+      {"period 33", Periodic(100000, 33), 8408, 0x1ca3ac42adfa6869ull},
+      {"period 2", Periodic(70000, 2), 5876, 0x84f051fd7b5bac56ull},
+      {"zero bytes", std::string(100000, '\0'), 8375, 0x1714ad2ac4936158ull},
+  };
+  for (const auto& c : cases) {
+    std::string stream;
+    ASSERT_TRUE(package::CompressBuffer(c.input, stream)) << c.what;
+    EXPECT_EQ(stream.size(), c.size) << c.what;
+    EXPECT_EQ(Fnv1a(stream), c.hash) << c.what;
+  }
+}
+
 TEST(Compressor, SizeFieldIsBigEndian) {
   std::string stream;
   ASSERT_TRUE(package::CompressBuffer(std::string(300, 'q'), stream));
