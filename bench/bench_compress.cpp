@@ -3,9 +3,14 @@
 // (file to file; gzip -6 and gzip -d as subprocesses), and opening a package of 500
 // small files into a working folder (beside gzip -d unpacking the same 500 files).
 // Each figure is the best of a few runs; prints MB/s (of uncompressed data) and
-// the ratio ours / gzip.
+// the ratio ours / gzip. Our coder's figures are also given in CPU time (steadier
+// than wall time on a shared machine): of the calling thread, and of all threads
+// (compressing 64 KiB or more codes on a second thread).
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,19 +72,38 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-double BestSeconds(const std::function<void()>& prepare, const std::function<bool()>& work) {
-  double best = 1e30;
+struct Timing {
+  double wall = 1e30;
+  double threadCpu = 1e30;   // the calling thread
+  double processCpu = 1e30;  // every thread of this process
+};
+
+double Clock(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+Timing Best(const std::function<void()>& prepare, const std::function<bool()>& work) {
+  Timing best;
   for (int run = 0; run < kRuns; ++run) {
     prepare();
+    const double thread = Clock(CLOCK_THREAD_CPUTIME_ID), process = Clock(CLOCK_PROCESS_CPUTIME_ID);
     const auto start = std::chrono::steady_clock::now();
     if (!work()) {
       std::fprintf(stderr, "bench_compress: a measured step failed\n");
       std::exit(1);
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (took.count() < best) best = took.count();
+    best.wall = std::min(best.wall, took.count());
+    best.threadCpu = std::min(best.threadCpu, Clock(CLOCK_THREAD_CPUTIME_ID) - thread);
+    best.processCpu = std::min(best.processCpu, Clock(CLOCK_PROCESS_CPUTIME_ID) - process);
   }
   return best;
+}
+
+double BestSeconds(const std::function<void()>& prepare, const std::function<bool()>& work) {
+  return Best(prepare, work).wall;
 }
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
@@ -89,18 +113,25 @@ void Report(const char* what, double megabytes, double ours, double gzip) {
               megabytes / gzip, gzip / ours);
 }
 
+void ReportCpu(double megabytes, const Timing& ours) {
+  std::printf("%-34s ours %8.1f MB/s CPU (calling thread), %.1f MB/s CPU (all threads)\n", "", megabytes / ours.threadCpu,
+              megabytes / ours.processCpu);
+}
+
 void BenchStream(const char* name, const std::string& input, const std::string& dir) {
   const std::string raw = dir + name, ours = raw + ".z", gz = raw + ".gz", back = raw + ".back";
   WriteFile(raw, input);
   const double mb = static_cast<double>(input.size()) / 1e6;
-  const double compressOurs = BestSeconds([] {}, [&] { return package::CompressFile(raw, ours); });
+  const Timing compressOurs = Best([] {}, [&] { return package::CompressFile(raw, ours); });
   const double compressGzip = BestSeconds([] {}, [&] { return Shell("gzip -6 -c '" + raw + "' > '" + gz + "'"); });
-  const double expandOurs = BestSeconds([] {}, [&] { return package::ExpandFile(ours, back); });
+  const Timing expandOurs = Best([] {}, [&] { return package::ExpandFile(ours, back); });
   const double expandGzip = BestSeconds([] {}, [&] { return Shell("gzip -d -c '" + gz + "' > '" + back + "'"); });
   std::printf("%s: %zu bytes -> ours %ju bytes, gzip -6 %ju bytes\n", name, input.size(),
               static_cast<uintmax_t>(fs::file_size(ours)), static_cast<uintmax_t>(fs::file_size(gz)));
-  Report((std::string("  compress ") + name).c_str(), mb, compressOurs, compressGzip);
-  Report((std::string("  expand ") + name).c_str(), mb, expandOurs, expandGzip);
+  Report((std::string("  compress ") + name).c_str(), mb, compressOurs.wall, compressGzip);
+  ReportCpu(mb, compressOurs);
+  Report((std::string("  expand ") + name).c_str(), mb, expandOurs.wall, expandGzip);
+  ReportCpu(mb, expandOurs);
 }
 
 void BenchPackage(const std::string& dir) {
