@@ -38,8 +38,11 @@ class Encoder {
   // kFindMatch: also leave the best match in matchLength_/matchPosition_ (only the
   // string at the next coded position needs it; the others are only hung in).
   template <bool kFindMatch>
-  void InsertNode(int r);
-  void HangIn(int r, bool coded) { coded ? InsertNode<true>(r) : InsertNode<false>(r); }
+  void InsertNode(int r, uint64_t keyHead, uint64_t keyTail);
+  void InsertNode(int r, bool coded) { HangIn(r, coded, Head(static_cast<unsigned>(r)), Tail(static_cast<unsigned>(r))); }
+  void HangIn(int r, bool coded, uint64_t keyHead, uint64_t keyTail) {
+    coded ? InsertNode<true>(r, keyHead, keyTail) : InsertNode<false>(r, keyHead, keyTail);
+  }
   void DeleteNode(int p);
 
   // Bytes 1 to 8 and 7 to 14 of the string at ring position p, most significant
@@ -109,9 +112,8 @@ class Encoder {
 // maximum is the longest and, among equals, the nearest. Lengths of THRESHOLD
 // or less take part too; they make the match a literal whatever its position.
 template <bool kFindMatch>
-void Encoder::InsertNode(int r) {
+void Encoder::InsertNode(int r, uint64_t keyHead, uint64_t keyTail) {
   const uint8_t* key = &text_[r];
-  const uint64_t keyHead = Head(static_cast<unsigned>(r)), keyTail = Tail(static_cast<unsigned>(r));
   Left(r) = Right(r) = kNil;
   unsigned p = kRingSize + 1 + key[0];
   unsigned next = Right(p);
@@ -201,8 +203,12 @@ void Encoder::Encode(const uint8_t* data, size_t size, TokenPipe& pipe) {
   for (int i = 0; i < r; ++i) Put(i, ' ');
   int len = 0;
   while (len < kMaxMatch && data != end) Put(r + len++, *data++);
-  for (int i = 1; i <= kMaxMatch; ++i) InsertNode<false>(r - i);
-  InsertNode<true>(r);
+  for (int i = 1; i <= kMaxMatch; ++i) InsertNode(r - i, false);
+  // The words of the string at r, kept in registers while input comes in: its last
+  // byte was stored just before it is hung in, and a load of the word would wait
+  // for that store.
+  uint64_t head = Head(static_cast<unsigned>(r)), tail = Tail(static_cast<unsigned>(r));
+  HangIn(r, true, head, tail);
   do {
     if (matchLength_ > len) matchLength_ = len;
     if (matchLength_ <= kThreshold) {
@@ -220,13 +226,15 @@ void Encoder::Encode(const uint8_t* data, size_t size, TokenPipe& pipe) {
       if (s < kMaxMatch - 1) Put(s + kRingSize, c);
       s = (s + 1) & (kRingSize - 1);
       r = (r + 1) & (kRingSize - 1);
-      HangIn(r, i + 1 == lastMatchLength);
+      head = (head << 8) | ((tail >> 40) & 0xFF);  // bytes r+1 to r+8
+      tail = (tail << 8) | c;                      // bytes r+7 to r+14
+      HangIn(r, i + 1 == lastMatchLength, head, tail);
     }
     for (; i < lastMatchLength; ++i) {
       DeleteNode(s);
       s = (s + 1) & (kRingSize - 1);
       r = (r + 1) & (kRingSize - 1);
-      if (--len != 0) HangIn(r, i + 1 == lastMatchLength);
+      if (--len != 0) InsertNode(r, i + 1 == lastMatchLength);
     }
   } while (len > 0);
 }
