@@ -288,8 +288,7 @@ void BindParameters(Engine& e, int declaration) {
       WriteVariable(e, name, value);
       continue;
     }
-    int v = parameter.cachedVariable;
-    if (!vars.valid(v) || vars.at(v).name != name) v = parameter.cachedVariable = vars.FindOrCreate(name);
+    int v = vars.FindOrCreate(name, parameter.variable);
     SetText(vars.at(v).elements[0], value);
   }
 }

@@ -33,13 +33,16 @@ void StoreResult(Engine& engine, int lineNumber, std::string&& value, std::strin
   LinePlan& plan = engine.script.Plan(lineNumber);
   if (plan.plainLabel) {
     VariableTable& vars = engine.variables;
-    int v = plan.cachedLabelVariable;
-    if (!vars.valid(v) || vars.at(v).name != label) v = plan.cachedLabelVariable = vars.FindOrCreate(label);
+    int v = vars.FindOrCreate(label, plan.labelVariable);
     vars.at(v).elements[0] = std::move(value);
     return;
   }
   Result name = EvaluateLabel(engine, lineNumber, target);
-  if (name) WriteVariable(engine, *name, value);
+  if (!name) return;
+  const uint32_t n = plan.labelIndexedName;
+  if (n > 0) WriteIndexed(engine, std::string_view(*name).substr(0, n), plan.labelVariable,
+                          std::string_view(*name).substr(n + 1, name->size() - n - 2), value);
+  else WriteVariable(engine, *name, value);
 }
 
 }  // namespace

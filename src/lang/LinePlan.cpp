@@ -48,6 +48,13 @@ void SplitRanges(std::string_view text, uint32_t offset, StaticSplit& split) {
   split.paramCount = static_cast<uint8_t>(params);
 }
 
+uint32_t LiteralIndexedName(std::string_view reference, size_t literalUntil) {
+  if (reference.size() < 3 || reference[0] == '_' || reference.back() != ']') return 0;
+  size_t open = reference.find('[', 1);
+  if (open == std::string_view::npos || open >= literalUntil || open + 2 > reference.size()) return 0;
+  return static_cast<uint32_t>(open);
+}
+
 namespace {
 
 bool HasWordSegment(std::string_view body) {
@@ -65,6 +72,7 @@ void AnalyseStatic(LinePlan& plan, PlanSegment& seg, std::string_view body) {
     std::string_view name = body.substr(1);
     bool plain = !name.empty() && name[0] != '_' && (name.size() < 2 || name.find('[', 1) == std::string_view::npos);
     seg.kind = plain ? PlanSegment::kPlainVariable : PlanSegment::kVariable;
+    if (!plain) seg.indexedName = LiteralIndexedName(name, name.size());
   } else {
     seg.kind = PlanSegment::kStatement;
     seg.splitIndex = static_cast<uint32_t>(plan.splits.size());
@@ -172,8 +180,15 @@ void BuildLinePlan(LinePlan& plan, std::string_view code, std::string_view label
 
   for (PlanSegment& seg : plan.segments) {
     std::string_view body = code.substr(seg.bodyBegin, seg.close - seg.bodyBegin);
-    if (seg.childCount == 0 && &seg != &plan.segments[0]) AnalyseStatic(plan, seg, body);
-    else if (!HasWordSegment(body)) seg.staticKeyword = true;
+    if (seg.childCount == 0 && &seg != &plan.segments[0]) {
+      AnalyseStatic(plan, seg, body);
+      continue;
+    }
+    if (!HasWordSegment(body)) seg.staticKeyword = true;
+    if (&seg != &plan.segments[0] && !body.empty() && body[0] == '&') {
+      uint32_t firstOpen = plan.segments[plan.children[seg.firstChild]].open;
+      seg.indexedName = LiteralIndexedName(body.substr(1), firstOpen - seg.bodyBegin - 1);
+    }
   }
   for (uint32_t i = 0; i < plan.segments.size(); ++i)
     if (plan.segments[i].childCount > 0) AnalyseLayout(plan, i, code);
@@ -190,7 +205,11 @@ void BuildLinePlan(LinePlan& plan, std::string_view code, std::string_view label
     bool readsOnly = labelPlan->usable;
     for (size_t i = 1; i < labelPlan->segments.size(); ++i)
       if (label[labelPlan->segments[i].bodyBegin] != '&') readsOnly = false;
-    if (readsOnly) plan.labelPlan = std::move(labelPlan);
+    if (readsOnly) {
+      plan.labelPlan = std::move(labelPlan);
+      uint32_t firstOpen = plan.labelPlan->segments[plan.labelPlan->children[plan.labelPlan->segments[0].firstChild]].open;
+      plan.labelIndexedName = LiteralIndexedName(label, firstOpen);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lang/CommandTable.h"
+#include "lang/Variables.h"
 
 namespace lang {
 
@@ -60,7 +61,10 @@ struct PlanSegment {
   uint32_t firstChild = 0;  // index into LinePlan::children
   uint32_t childCount = 0;
   Kind kind = kBuilt;
-  int cachedVariable = -1;      // kPlainVariable: last index found for the name
+  CachedVariable variable;      // kPlainVariable or an indexed name: the variable of the name
+  // A variable reference "&name[...]" whose name and brackets are written out (the
+  // name not dynamic): the length of the name; 0 for any other segment.
+  uint32_t indexedName = 0;
   uint32_t splitIndex = 0;      // kStatement (and a static whole line): into LinePlan::splits
   uint32_t layoutIndex = UINT32_MAX;  // a statement with segments: into LinePlan::layouts
   // The keyword's handler when the words part holds no segment (checked against
@@ -74,7 +78,7 @@ struct PlanSegment {
 struct DeclaredParameter {
   TextRange name;     // at most 60 characters of it
   bool plain = false; // no index, no dynamic name: element 0 of one variable
-  int cachedVariable = -1;
+  CachedVariable variable;
 };
 
 struct LinePlan {
@@ -87,7 +91,8 @@ struct LinePlan {
   std::vector<ParamPiece> pieces;
   // The assignment target when it is a plain name (no index, no dynamic name).
   bool plainLabel = false;
-  int cachedLabelVariable = -1;
+  CachedVariable labelVariable;
+  uint32_t labelIndexedName = 0;  // the target is "name[...]" written out: the name's length
   // A target with segments that only read variables (no statement runs while the
   // target is worked out): planned like a line of its own.
   std::unique_ptr<LinePlan> labelPlan;
@@ -102,6 +107,11 @@ struct LinePlan {
 inline constexpr int kMaxPlanDepth = 48;
 
 void BuildLinePlan(LinePlan& plan, std::string_view code, std::string_view label);
+
+// For a reference "name[...]" whose name, "[" and final "]" are literal (the bytes
+// before literalUntil are), and whose name is not dynamic: the length of the name
+// as the reference reader finds it; 0 otherwise.
+uint32_t LiteralIndexedName(std::string_view reference, size_t literalUntil);
 
 // Splits a statement without segments into word and parameter ranges.
 void SplitRanges(std::string_view text, uint32_t offset, StaticSplit& split);

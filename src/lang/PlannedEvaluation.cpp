@@ -269,8 +269,11 @@ class PlannedStatement final : public CallSite {
     if (!body.empty() && body[0] == bytes::kCondition) {
       out.push_back(EvaluateCondition(e_, body.substr(1)) ? '1' : '0');
     } else if (!body.empty() && body[0] == '&') {
-      if (seg.kind == PlanSegment::kPlainVariable) AppendPlainVariable(seg, body.substr(1), out);
-      else AppendVariable(e_, body.substr(1), out);
+      std::string_view reference = body.substr(1);
+      const uint32_t n = seg.indexedName;
+      if (seg.kind == PlanSegment::kPlainVariable) AppendPlainVariable(seg, reference, out);
+      else if (n > 0) AppendIndexed(e_, reference.substr(0, n), seg.variable, reference.substr(n + 1, reference.size() - n - 2), out);
+      else AppendVariable(e_, reference, out);
     } else {
       Step step = RunNested(seg, depth, body, out);
       if (step != Step::kDone) return step;
@@ -280,8 +283,7 @@ class PlannedStatement final : public CallSite {
 
   void AppendPlainVariable(PlanSegment& seg, std::string_view name, std::string& out) {
     VariableTable& vars = e_.variables;
-    int v = seg.cachedVariable;
-    if (!vars.valid(v) || vars.at(v).name != name) v = seg.cachedVariable = vars.Find(name);
+    int v = vars.Find(name, seg.variable);
     if (v >= 0) out.append(vars.at(v).elements[0]);
   }
 

@@ -52,13 +52,25 @@ namespace {
 constexpr int kReadIndexError = -100;
 constexpr std::string_view kArraySeparator = "^^";
 
-// A reference split into its name part and its index part.
+// A reference split into its name part and its index part; `cache` (when given)
+// belongs to a name that is never dynamic.
 struct Reference {
   std::string_view name;
   bool hasIndex = false;
   bool wholeArray = false;
   std::string_view indexText;
+  CachedVariable* cache = nullptr;
 };
+
+Reference IndexedReference(std::string_view name, CachedVariable& cache, std::string_view indexText) {
+  Reference r;
+  r.name = name;
+  r.hasIndex = true;
+  r.wholeArray = indexText.empty();
+  r.indexText = indexText;
+  r.cache = &cache;
+  return r;
+}
 
 // The "[" that starts an index must come after the first character.
 Reference ParseReference(std::string_view ref, bool requireClosingBracket) {
@@ -96,10 +108,7 @@ void JoinElements(const Variable& v, std::string& out) {
   }
 }
 
-}  // namespace
-
-int WriteVariable(Engine& engine, std::string_view reference, std::string_view value) {
-  Reference r = ParseReference(reference, false);
+int WriteReference(Engine& engine, Reference r, std::string_view value) {
   int index = 0;
   if (r.hasIndex && !r.wholeArray) {
     index = EvaluateArithmetic(r.indexText, -1);
@@ -112,7 +121,7 @@ int WriteVariable(Engine& engine, std::string_view reference, std::string_view v
   if (!ResolveDynamicName(engine, r.name, dynamicName)) return -1;
 
   VariableTable& table = engine.variables;
-  int v = table.FindOrCreate(r.name);
+  int v = r.cache ? table.FindOrCreate(r.name, *r.cache) : table.FindOrCreate(r.name);
   std::vector<std::string>& elements = table.at(v).elements;
   if (r.wholeArray) {
     size_t count = 0;
@@ -136,8 +145,7 @@ int WriteVariable(Engine& engine, std::string_view reference, std::string_view v
   return v;
 }
 
-bool AppendVariable(Engine& engine, std::string_view reference, std::string& out) {
-  Reference r = ParseReference(reference, true);
+bool AppendReference(Engine& engine, Reference r, std::string& out) {
   int index = 0;
   if (r.hasIndex && !r.wholeArray) {
     index = EvaluateArithmetic(r.indexText, kReadIndexError);
@@ -156,7 +164,7 @@ bool AppendVariable(Engine& engine, std::string_view reference, std::string& out
     dynamicName = std::move(*value);
     r.name = dynamicName;
   }
-  int v = engine.variables.Find(r.name);
+  int v = r.cache ? engine.variables.Find(r.name, *r.cache) : engine.variables.Find(r.name);
   if (v < 0) return false;
   const Variable& var = engine.variables.at(v);
   if (r.wholeArray) {
@@ -166,6 +174,26 @@ bool AppendVariable(Engine& engine, std::string_view reference, std::string& out
   if (index < 0) return false;
   if (index <= var.highest()) out.append(var.elements[static_cast<size_t>(index)]);
   return true;
+}
+
+}  // namespace
+
+int WriteVariable(Engine& engine, std::string_view reference, std::string_view value) {
+  return WriteReference(engine, ParseReference(reference, false), value);
+}
+
+int WriteIndexed(Engine& engine, std::string_view name, CachedVariable& cache, std::string_view indexText,
+                 std::string_view value) {
+  return WriteReference(engine, IndexedReference(name, cache, indexText), value);
+}
+
+bool AppendVariable(Engine& engine, std::string_view reference, std::string& out) {
+  return AppendReference(engine, ParseReference(reference, true), out);
+}
+
+bool AppendIndexed(Engine& engine, std::string_view name, CachedVariable& cache, std::string_view indexText,
+                   std::string& out) {
+  return AppendReference(engine, IndexedReference(name, cache, indexText), out);
 }
 
 Result ReadVariable(Engine& engine, std::string_view reference) {

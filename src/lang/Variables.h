@@ -3,6 +3,7 @@
 // variable index scripts see) and byName_ maps every name to that position.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,13 @@
 #include "lang/StringMap.h"
 
 namespace lang {
+
+// The index of a variable found once for a fixed name; it holds as long as the
+// table's generation does (only removing variables moves indexes).
+struct CachedVariable {
+  int index = -1;
+  uint64_t generation = 0;
+};
 
 struct Variable {
   std::string name;
@@ -25,6 +33,20 @@ class VariableTable {
   void SetElement(int variable, int element, std::string_view text);
   void Remove(int variable);
   void Clear();
+
+  // Find and FindOrCreate through a cache kept by the caller for one name.
+  int Find(std::string_view name, CachedVariable& cache) const {
+    if (cache.generation == generation_) return cache.index;
+    int v = Find(name);
+    if (v >= 0) cache = {v, generation_};
+    return v;
+  }
+  int FindOrCreate(std::string_view name, CachedVariable& cache) {
+    if (cache.generation == generation_) return cache.index;
+    int v = FindOrCreate(name);
+    cache = {v, generation_};
+    return v;
+  }
 
   int count() const { return static_cast<int>(variables_.size()); }
   Variable& at(int index) { return variables_[static_cast<size_t>(index)]; }
@@ -43,10 +65,15 @@ class VariableTable {
     int v = recent_[RecentSlot(name)];
     return valid(v) && variables_[static_cast<size_t>(v)].name == name ? v : -1;
   }
-  void Forget() { recent_.fill(-1); }
+  // Indexes move: every cached index is stale.
+  void Forget() {
+    recent_.fill(-1);
+    ++generation_;
+  }
 
   std::vector<Variable> variables_;
   StringMap<int> byName_;
+  uint64_t generation_ = 1;
   mutable std::array<int, kRecentSlots> recent_ = MakeEmptyRecent();
   static constexpr std::array<int, kRecentSlots> MakeEmptyRecent() {
     std::array<int, kRecentSlots> slots{};
@@ -65,6 +92,12 @@ int WriteVariable(Engine& engine, std::string_view reference, std::string_view v
 Result ReadVariable(Engine& engine, std::string_view reference);
 // Appends the value of a reference to out; returns false when it yields nothing.
 bool AppendVariable(Engine& engine, std::string_view reference, std::string& out);
+// The same for name[indexText] with a name that is not dynamic, found through cache
+// (an empty index text is the whole array).
+int WriteIndexed(Engine& engine, std::string_view name, CachedVariable& cache, std::string_view indexText,
+                 std::string_view value);
+bool AppendIndexed(Engine& engine, std::string_view name, CachedVariable& cache, std::string_view indexText,
+                   std::string& out);
 
 inline constexpr char kBadIndexMessage[] =
     "Invalid variable index, index out of bound or unknown variable command.";

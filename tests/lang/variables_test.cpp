@@ -55,13 +55,17 @@ TEST(Variables, AssignmentTargets) {
   lang::WriteVariable(e, "v", langtest::Compiled("[&k]"));
   lang::WriteVariable(e, "bad", "x");
   h.Load({"event.go()", "&a<[&i]>=s(one)", "&a<[&i]+1>=s(two)", "&_n<[&i]>=s(three)", "&a<[&v]>=s(four)",
-          "&a<[&bad]>=s(five)", "&c<[str.len(xy)]>=s(six)", "event.end()"});
+          "&a<[&bad]>=s(five)", "&c<[str.len(xy)]>=s(six)",
+          // Reads through the same forms, static and built.
+          "out([&a<[&i]>])", "out([&a<3>])", "out([&a<[&i]+1>])", "out([&a<[&i]-9>])", "out([&nobody<[&i]>])",
+          "out([&a<[&bad]>])", "out([&c<>])", "out([&_n<[&i]>])", "event.end()"});
   h.Fire("go");
   EXPECT_EQ(h.Var("a", 3), "one");
   EXPECT_EQ(h.Var("a", 4), "four");
   EXPECT_EQ(h.Var("b", 3), "three");
   EXPECT_EQ(h.Var("c", 2), "six");
-  EXPECT_EQ(h.host.errors, (std::vector<std::string>{lang::kBadIndexMessage}));
+  EXPECT_EQ(h.Joined(), "one,one,four,,,,^^^^six,three");
+  EXPECT_EQ(h.host.errors, (std::vector<std::string>{lang::kBadIndexMessage, lang::kBadIndexMessage}));
 }
 
 // Runs one var statement (harness notation) and returns its result, or "<none>".
