@@ -296,12 +296,10 @@ void BindParameters(Engine& e, int declaration) {
 void EnterFunction(Engine& e, int declaration) {
   BindParameters(e, declaration);
   e.state.currentLine = declaration + 1;
-  if (e.state.currentLine < e.script.lineCount()) {
-    SetText(e.workBuffer(), Code(e, e.state.currentLine));
-    e.state.bufferLine = e.state.currentLine;
-  } else {
-    e.workBuffer().clear();
-  }
+  // The body's first line runs through its plan (bufferLine); an empty work buffer
+  // stands for a body past the last line.
+  e.workBuffer().clear();
+  if (e.state.currentLine < e.script.lineCount()) e.state.bufferLine = e.state.currentLine;
   ++e.state.bufferGeneration;
   e.state.rerun = true;
 }
