@@ -41,19 +41,15 @@ inline bool MaybeSpecial(uint64_t x) {
 bool HoldsAny(const std::string& text, size_t from, const bool (&table)[256]) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data()) + from;
   const unsigned char* end = reinterpret_cast<const unsigned char*>(text.data()) + text.size();
+  // Plain text is passed over eight bytes at a time; the rest is looked up byte by byte.
   for (; end - p >= 8; p += 8) {
     uint64_t x;
     std::memcpy(&x, p, 8);
     if (MaybeSpecial(x)) break;
   }
-  if (end - p > 64) {
-    for (unsigned c = 0; c < 256; ++c)
-      if (table[c] && std::memchr(p, static_cast<int>(c), static_cast<size_t>(end - p))) return true;
-    return false;
-  }
-  for (; p != end; ++p)
-    if (table[*p]) return true;
-  return false;
+  bool found = false;
+  for (; p != end; ++p) found |= table[*p];
+  return found;
 }
 
 // The keyword's handler of a segment whose words hold no segment, cached in the plan.
