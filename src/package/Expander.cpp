@@ -97,7 +97,7 @@ bool Decoder::Decode(const uint8_t* data, size_t size, uint64_t promised, Sink&&
       leafNode = node + bits.Bit();
       node = huffman_.Son(leafNode);
     }
-    const int symbol = node - kNodes;
+    const int symbol = SymbolOf(node);
     huffman_.Update(symbol, leafNode);
     if (symbol < 256) {
       text_[r] = static_cast<uint8_t>(symbol);

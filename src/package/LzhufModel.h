@@ -4,8 +4,9 @@
 //
 // Model invariant: freq[0..T-1] never decreases with the index (the sibling
 // property); node j >= N_CHAR is internal with sons son[j] and son[j]+1; a son
-// value of T or more is a leaf holding symbol son - T; parent[T + symbol] is the
-// node of that leaf; freq[T] onwards are 0xFFFF sentinels above every real frequency.
+// value of T or more is a leaf, T + 2 x symbol (see LeafValue); parent[LeafValue]
+// is the node of that leaf; freq[T] onwards are 0xFFFF sentinels above every real
+// frequency.
 #pragma once
 #include <array>
 #include <bit>
@@ -59,6 +60,13 @@ constexpr PositionCode MakePositionCode() {
 
 inline constexpr PositionCode kPositionCode = MakePositionCode();
 
+// Leaves are spaced two apart, so that every son value v, leaf or node, owns the
+// parent entries v and v + 1: moving a son is the same two writes either way, with
+// no branch on its kind.
+constexpr int LeafValue(int symbol) { return kNodes + 2 * symbol; }
+constexpr int SymbolOf(int leafValue) { return (leafValue - kNodes) / 2; }
+constexpr int kValues = kNodes + 2 * kSymbols;  // every son value v, and v + 1
+
 class AdaptiveHuffman {
  public:
   AdaptiveHuffman() { Start(); }
@@ -67,8 +75,8 @@ class AdaptiveHuffman {
   void Start() {
     for (int i = 0; i < kSymbols; ++i) {
       freq_[i] = 1;
-      son_[i] = i + kNodes;
-      parent_[i + kNodes] = i;
+      son_[i] = LeafValue(i);
+      parent_[LeafValue(i)] = i;
     }
     for (int i = 0, j = kSymbols; j <= kRoot; i += 2, ++j) {
       freq_[j] = static_cast<uint16_t>(freq_[i] + freq_[i + 1]);
@@ -79,20 +87,20 @@ class AdaptiveHuffman {
     parent_[kRoot] = 0;
   }
 
-  int LeafNode(int symbol) const { return parent_[symbol + kNodes]; }
+  int LeafNode(int symbol) const { return parent_[LeafValue(symbol)]; }
   int Parent(int node) const { return parent_[node]; }
   int Son(int node) const { return son_[node]; }
 
   // Counts one more occurrence of symbol, keeping the sibling property by moving
   // each incremented node past the run of nodes that now have a lower frequency.
-  void Update(int symbol) { Update(symbol, parent_[symbol + kNodes]); }
+  void Update(int symbol) { Update(symbol, parent_[LeafValue(symbol)]); }
 
   // The same, for a caller that knows the symbol's leaf node (LeafNode(symbol)).
   void Update(int symbol, int leafNode) {
     int c = leafNode;
     if (freq_[kRoot] == kMaxFreq) {
       Rebuild();
-      c = parent_[symbol + kNodes];
+      c = parent_[LeafValue(symbol)];
     }
     do {
       const unsigned k = ++freq_[c];
@@ -100,14 +108,13 @@ class AdaptiveHuffman {
         const int l = LastBelow(c + 1, k);
         freq_[c] = freq_[l];
         freq_[l] = static_cast<uint16_t>(k);
+        // The second parent entry of a leaf is unused, so it is written freely.
         const int i = son_[c];
-        parent_[i] = l;
-        if (i < kNodes) parent_[i + 1] = l;
+        parent_[i] = parent_[i + 1] = static_cast<uint16_t>(l);
         const int j = son_[l];
-        son_[l] = i;
-        parent_[j] = c;
-        if (j < kNodes) parent_[j + 1] = c;
-        son_[c] = j;
+        son_[l] = static_cast<uint16_t>(i);
+        parent_[j] = parent_[j + 1] = static_cast<uint16_t>(c);
+        son_[c] = static_cast<uint16_t>(j);
         c = l;
       }
     } while ((c = parent_[c]) != 0);
@@ -161,18 +168,11 @@ class AdaptiveHuffman {
       freq_[k] = f;
       son_[k] = i;
     }
-    for (int i = 0; i < kNodes; ++i) {
-      const int k = son_[i];
-      if (k >= kNodes) {
-        parent_[k] = i;
-      } else {
-        parent_[k] = parent_[k + 1] = i;
-      }
-    }
+    for (int i = 0; i < kNodes; ++i) parent_[son_[i]] = parent_[son_[i] + 1] = static_cast<uint16_t>(i);
   }
 
   uint16_t freq_[kNodes + 16];  // from T on: 0xFFFF sentinels, enough for a 16-entry load
-  uint16_t parent_[kNodes + kSymbols];
+  uint16_t parent_[kValues];
   uint16_t son_[kNodes];
 };
 
