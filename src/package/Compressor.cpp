@@ -20,15 +20,24 @@ namespace {
 
 using namespace lzhuf;
 
-constexpr int kNil = kRingSize;  // an absent node of the search tree
+// Nodes of the search tree are named by id, kIdTop - ring position: counting down
+// as positions count up, like the reversed ring below, so that one id addresses a
+// node's string and its sons with no arithmetic between the loads. Ids below kNil
+// are the roots (one per first byte), kNil is the absent node.
+constexpr unsigned kIdTop = kRingSize + 256;
+constexpr unsigned kNil = 256;
+constexpr unsigned IdOf(int position) { return kIdTop - static_cast<unsigned>(position); }
+constexpr unsigned RootOf(uint8_t firstByte) { return kNil - 1u - firstByte; }
 
 static_assert(std::endian::native == std::endian::little, "match comparison assumes little-endian loads");
 
 class Encoder {
  public:
   Encoder() {
-    for (int i = kRingSize + 1; i <= kRingSize + 256; ++i) Right(i) = kNil;
-    for (int i = 0; i < kRingSize; ++i) parent_[i] = kNil;
+    for (unsigned id = 0; id <= kIdTop; ++id) {
+      Left(id) = Right(id) = kNil;
+      parent_[id] = kNil;
+    }
   }
 
   // Finds the matches of data and hands each coded step to pipe.
@@ -39,18 +48,18 @@ class Encoder {
   // string at the next coded position needs it; the others are only hung in).
   template <bool kFindMatch>
   void InsertNode(int r, uint64_t keyHead, uint64_t keyTail);
-  void InsertNode(int r, bool coded) { HangIn(r, coded, Head(static_cast<unsigned>(r)), Tail(static_cast<unsigned>(r))); }
+  void InsertNode(int r, bool coded) { HangIn(r, coded, Head(IdOf(r)), Tail(IdOf(r))); }
   void HangIn(int r, bool coded, uint64_t keyHead, uint64_t keyTail) {
     coded ? InsertNode<true>(r, keyHead, keyTail) : InsertNode<false>(r, keyHead, keyTail);
   }
   void DeleteNode(int p);
 
-  // Bytes 1 to 8 and 7 to 14 of the string at ring position p, most significant
-  // first: two overlapping words whose pair orders strings as their bytes 1 to
-  // F-1 do. They are read from the reversed copy of the ring, where a plain
-  // little-endian load yields them in that order (no byte swap on the walk).
-  uint64_t Head(unsigned p) const { return Load(&reversed_[kReversedTop - 8 - p]); }
-  uint64_t Tail(unsigned p) const { return Load(&reversed_[kReversedTop - 14 - p]); }
+  // Bytes 1 to 8 and 7 to 14 of the string of node id, most significant first: two
+  // overlapping words whose pair orders strings as their bytes 1 to F-1 do. They
+  // are read from the reversed copy of the ring, where a plain little-endian load
+  // yields them in that order (no byte swap on the walk).
+  uint64_t Head(size_t id) const { return Load(&reversed_[id - (kIdTop + 8 - kReversedTop)]); }
+  uint64_t Tail(size_t id) const { return Load(&reversed_[id - (kIdTop + 14 - kReversedTop)]); }
   static uint64_t Load(const uint8_t* at) {
     uint64_t word;
     std::memcpy(&word, at, 8);
@@ -93,10 +102,10 @@ class Encoder {
   // The same bytes in reverse order: reversed_[kReversedTop - i] == text_[i].
   static constexpr int kReversedTop = kRingSize + kMaxMatch - 2;
   uint8_t reversed_[kReversedTop + 1] = {};
-  // Left and right son of each node side by side; N+1..N+256 are the roots, one
-  // per first byte (only their right son is used). N is the absent node.
-  uint16_t child_[2 * (kRingSize + 257)] = {};
-  uint16_t parent_[kRingSize + 1] = {};
+  // Left and right son of each node id side by side (a root uses only its right
+  // son), and its parent.
+  uint16_t child_[2 * (kIdTop + 1)];
+  uint16_t parent_[kIdTop + 1];
   int matchPosition_ = 0;
   int matchLength_ = 0;
 };
@@ -112,10 +121,10 @@ class Encoder {
 // maximum is the longest and, among equals, the nearest. Lengths of THRESHOLD
 // or less take part too; they make the match a literal whatever its position.
 template <bool kFindMatch>
-void Encoder::InsertNode(int r, uint64_t keyHead, uint64_t keyTail) {
-  const uint8_t* key = &text_[r];
+void Encoder::InsertNode(int position, uint64_t keyHead, uint64_t keyTail) {
+  const unsigned r = IdOf(position);
   Left(r) = Right(r) = kNil;
-  unsigned p = kRingSize + 1 + key[0];
+  unsigned p = RootOf(text_[position]);
   unsigned next = Right(p);
   bool full = false;  // met a string equal over all F bytes
   unsigned best = 0;
@@ -136,8 +145,8 @@ void Encoder::InsertNode(int r, uint64_t keyHead, uint64_t keyTail) {
       const uint64_t differing = headDiff | (tailDiff & (0 - headEqual));  // never 0
       const int zeroBits = __builtin_clzll(differing) + static_cast<int>(64 * headEqual);
       const unsigned length = 1 + static_cast<unsigned>(zeroBits) / 8;
-      const unsigned position = ((static_cast<unsigned>(r) - p) & (kRingSize - 1)) - 1u;
-      const unsigned score = (length << 12) | (kRingSize - 1 - position);
+      const unsigned back = ((p - r) & (kRingSize - 1)) - 1u;  // ids count down
+      const unsigned score = (length << 12) | (kRingSize - 1 - back);
       best = score > best ? score : best;
     }
     if (keyHead == head && keyTail == tail) {
@@ -150,7 +159,7 @@ void Encoder::InsertNode(int r, uint64_t keyHead, uint64_t keyTail) {
     matchPosition_ = static_cast<int>(kRingSize - 1 - (best & (kRingSize - 1)));
   }
   if (!full) {
-    const bool right = p > kRingSize || GreaterSon(keyHead, keyTail, Head(p), Tail(p), 1u << 16);
+    const bool right = p < kNil || GreaterSon(keyHead, keyTail, Head(p), Tail(p), 1u << 16);
     child_[2 * p + (right ? 1 : 0)] = static_cast<uint16_t>(r);
     parent_[r] = static_cast<uint16_t>(p);
     return;
@@ -168,8 +177,8 @@ void Encoder::InsertNode(int r, uint64_t keyHead, uint64_t keyTail) {
 
 // Unhooks the string at p (the classic deletion: a node with two children is
 // replaced by its in-order predecessor).
-void Encoder::DeleteNode(int at) {
-  const size_t p = static_cast<size_t>(at);
+void Encoder::DeleteNode(int position) {
+  const size_t p = IdOf(position);
   const size_t up = parent_[p];
   if (up == kNil) return;
   const size_t left = Left(p), right = Right(p);
@@ -207,7 +216,7 @@ void Encoder::Encode(const uint8_t* data, size_t size, TokenPipe& pipe) {
   // The words of the string at r, kept in registers while input comes in: its last
   // byte was stored just before it is hung in, and a load of the word would wait
   // for that store.
-  uint64_t head = Head(static_cast<unsigned>(r)), tail = Tail(static_cast<unsigned>(r));
+  uint64_t head = Head(IdOf(r)), tail = Tail(IdOf(r));
   HangIn(r, true, head, tail);
   do {
     if (matchLength_ > len) matchLength_ = len;
