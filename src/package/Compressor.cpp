@@ -48,11 +48,30 @@ class Encoder {
   // string at the next coded position needs it; the others are only hung in).
   template <bool kFindMatch>
   void InsertNode(int r, uint64_t keyHead, uint64_t keyTail);
+  void InsertTwo(int r, uint64_t keyHead, uint64_t keyTail, uint64_t nextHead, uint64_t nextTail);
   void InsertNode(int r, bool coded) { HangIn(r, coded, Head(IdOf(r)), Tail(IdOf(r))); }
   void HangIn(int r, bool coded, uint64_t keyHead, uint64_t keyTail) {
     coded ? InsertNode<true>(r, keyHead, keyTail) : InsertNode<false>(r, keyHead, keyTail);
   }
   void DeleteNode(int p);
+
+  // A string on its way down the tree.
+  struct Walk {
+    unsigned id;        // the string's node
+    uint64_t head, tail;  // its words (see Head)
+    unsigned node;      // the last node visited (a root while the walk is at the top)
+    unsigned next;      // the son to visit next; kNil once the walk has ended
+    bool full = false;  // ended on a node equal over all F bytes
+    unsigned best = 0;  // best match met: (length << 12) | (4095 - distance back - 1)
+  };
+  Walk StartWalk(int position, uint64_t keyHead, uint64_t keyTail);
+  // kMark: stamp the visited node, for a walk done ahead of the changes before it.
+  template <bool kFindMatch, bool kMark>
+  void Step(Walk& walk);
+  void Hang(const Walk& walk);
+  // A node whose sons change (or that leaves the tree) while a walk done ahead has
+  // visited it makes that walk void.
+  void Touch(size_t node) { voided_ |= visited_[node] == stamp_; }
 
   // Bytes 1 to 8 and 7 to 14 of the string of node id, most significant first: two
   // overlapping words whose pair orders strings as their bytes 1 to F-1 do. They
@@ -108,6 +127,10 @@ class Encoder {
   uint16_t parent_[kIdTop + 1];
   int matchPosition_ = 0;
   int matchLength_ = 0;
+  // Nodes visited by the walk done ahead (InsertTwo), marked with the current stamp.
+  uint32_t visited_[kIdTop + 1] = {};
+  uint32_t stamp_ = 0;
+  bool voided_ = false;
 };
 
 // Hangs the string at r into the tree, leaving in matchLength_/matchPosition_ the
@@ -120,52 +143,60 @@ class Encoder {
 // best match so far is one score, (length << 12) | (4095 - position), whose
 // maximum is the longest and, among equals, the nearest. Lengths of THRESHOLD
 // or less take part too; they make the match a literal whatever its position.
-template <bool kFindMatch>
-void Encoder::InsertNode(int position, uint64_t keyHead, uint64_t keyTail) {
-  const unsigned r = IdOf(position);
-  Left(r) = Right(r) = kNil;
-  unsigned p = RootOf(text_[position]);
-  unsigned next = Right(p);
-  bool full = false;  // met a string equal over all F bytes
-  unsigned best = 0;
-  const uint16_t* const child = child_;
-  while (next != kNil) {
-    p = next;
-    uint32_t sons;  // left son in the low half, right son in the high half
-    std::memcpy(&sons, child + 2 * static_cast<size_t>(p), sizeof sons);
-    const uint64_t head = Head(p), tail = Tail(p);
-    next = GreaterSon(keyHead, keyTail, head, tail, sons);
-    if constexpr (kFindMatch) {
-      // Bytes in common: the leading zero bits of the difference over bytes 1 to 14
-      // (the tail's bytes 9 to 14 count only when bytes 1 to 8 agree), with a stop
-      // bit after byte 14 so that equal strings count F.
-      const uint64_t headDiff = keyHead ^ head;
-      const uint64_t tailDiff = ((keyTail ^ tail) << 16) | 0x8000u;
-      const uint64_t headEqual = headDiff == 0;
-      const uint64_t differing = headDiff | (tailDiff & (0 - headEqual));  // never 0
-      const int zeroBits = __builtin_clzll(differing) + static_cast<int>(64 * headEqual);
-      const unsigned length = 1 + static_cast<unsigned>(zeroBits) / 8;
-      const unsigned back = ((p - r) & (kRingSize - 1)) - 1u;  // ids count down
-      const unsigned score = (length << 12) | (kRingSize - 1 - back);
-      best = score > best ? score : best;
-    }
-    if (keyHead == head && keyTail == tail) {
-      full = true;
-      break;
-    }
-  }
+Encoder::Walk Encoder::StartWalk(int position, uint64_t keyHead, uint64_t keyTail) {
+  Walk walk;
+  walk.id = IdOf(position);
+  walk.head = keyHead;
+  walk.tail = keyTail;
+  walk.node = RootOf(text_[position]);
+  walk.next = Right(walk.node);
+  return walk;
+}
+
+template <bool kFindMatch, bool kMark>
+void Encoder::Step(Walk& walk) {
+  const unsigned p = walk.next;
+  if constexpr (kMark) visited_[p] = stamp_;
+  uint32_t sons;  // left son in the low half, right son in the high half
+  std::memcpy(&sons, &child_[2 * static_cast<size_t>(p)], sizeof sons);
+  const uint64_t head = Head(p), tail = Tail(p);
+  walk.node = p;
+  walk.next = GreaterSon(walk.head, walk.tail, head, tail, sons);
   if constexpr (kFindMatch) {
-    matchLength_ = static_cast<int>(best >> 12);
-    matchPosition_ = static_cast<int>(kRingSize - 1 - (best & (kRingSize - 1)));
+    // Bytes in common: the leading zero bits of the difference over bytes 1 to 14
+    // (the tail's bytes 9 to 14 count only when bytes 1 to 8 agree), with a stop
+    // bit after byte 14 so that equal strings count F.
+    const uint64_t headDiff = walk.head ^ head;
+    const uint64_t tailDiff = ((walk.tail ^ tail) << 16) | 0x8000u;
+    const uint64_t headEqual = headDiff == 0;
+    const uint64_t differing = headDiff | (tailDiff & (0 - headEqual));  // never 0
+    const int zeroBits = __builtin_clzll(differing) + static_cast<int>(64 * headEqual);
+    const unsigned length = 1 + static_cast<unsigned>(zeroBits) / 8;
+    const unsigned back = ((p - walk.id) & (kRingSize - 1)) - 1u;  // ids count down
+    const unsigned score = (length << 12) | (kRingSize - 1 - back);
+    walk.best = score > walk.best ? score : walk.best;
   }
-  if (!full) {
-    const bool right = p < kNil || GreaterSon(keyHead, keyTail, Head(p), Tail(p), 1u << 16);
+  if (walk.head == head && walk.tail == tail) {
+    walk.full = true;
+    walk.next = kNil;
+  }
+}
+
+// Puts the walk's string where its walk ended: under the last node, or, equal to
+// that node over all F bytes, in its place.
+void Encoder::Hang(const Walk& walk) {
+  const unsigned r = walk.id, p = walk.node;
+  Left(r) = Right(r) = kNil;
+  if (!walk.full) {
+    Touch(p);
+    const bool right = p < kNil || GreaterSon(walk.head, walk.tail, Head(p), Tail(p), 1u << 16);
     child_[2 * p + (right ? 1 : 0)] = static_cast<uint16_t>(r);
     parent_[r] = static_cast<uint16_t>(p);
     return;
   }
-// Full-length match: r replaces p.
-  const int up = parent_[p];
+  const unsigned up = parent_[p];
+  Touch(p);
+  Touch(up);
   parent_[r] = static_cast<uint16_t>(up);
   child_[2 * r] = child_[2 * p];
   child_[2 * r + 1] = child_[2 * p + 1];
@@ -175,12 +206,57 @@ void Encoder::InsertNode(int position, uint64_t keyHead, uint64_t keyTail) {
   parent_[p] = kNil;
 }
 
+template <bool kFindMatch>
+void Encoder::InsertNode(int position, uint64_t keyHead, uint64_t keyTail) {
+  Walk walk = StartWalk(position, keyHead, keyTail);
+  while (walk.next != kNil) Step<kFindMatch, false>(walk);
+  if constexpr (kFindMatch) {
+    matchLength_ = static_cast<int>(walk.best >> 12);
+    matchPosition_ = static_cast<int>(kRingSize - 1 - (walk.best & (kRingSize - 1)));
+  }
+  Hang(walk);
+}
+
+// Does what InsertNode<false>(r), DeleteNode(s + 1), InsertNode<false>(r + 1)
+// would, the byte at r + 15 (ring position s + 1) being stored already. The two
+// walks go down side by side, so that each fills the other's waits for loads; the
+// second runs ahead of the first string's hanging and of the deletion, and is
+// walked again when either changed a node it visited (texts never change while
+// their nodes are in the tree, and position s + 1 is the oldest string's first
+// byte, which no walk reads).
+void Encoder::InsertTwo(int r, uint64_t keyHead, uint64_t keyTail, uint64_t nextHead, uint64_t nextTail) {
+  const int r2 = (r + 1) & (kRingSize - 1);
+  if (++stamp_ == 0) {  // after 2^32 pairs: old marks must not match
+    std::memset(visited_, 0, sizeof visited_);
+    stamp_ = 1;
+  }
+  voided_ = false;
+  Walk first = StartWalk(r, keyHead, keyTail);
+  Walk second = StartWalk(r2, nextHead, nextTail);
+  visited_[second.node] = stamp_;
+  while (first.next != kNil && second.next != kNil) {
+    Step<false, false>(first);
+    Step<false, true>(second);
+  }
+  while (first.next != kNil) Step<false, false>(first);
+  while (second.next != kNil) Step<false, true>(second);
+  Hang(first);
+  DeleteNode((r - (kRingSize - kMaxMatch)) & (kRingSize - 1));  // the oldest string, s + 1
+  if (voided_) {
+    InsertNode<false>(r2, nextHead, nextTail);
+  } else {
+    Hang(second);
+  }
+}
+
 // Unhooks the string at p (the classic deletion: a node with two children is
 // replaced by its in-order predecessor).
 void Encoder::DeleteNode(int position) {
   const size_t p = IdOf(position);
   const size_t up = parent_[p];
   if (up == kNil) return;
+  Touch(p);
+  Touch(up);
   const size_t left = Left(p), right = Right(p);
   size_t q;
   if (left == kNil || right == kNil) {
@@ -192,11 +268,13 @@ void Encoder::DeleteNode(int position) {
         q = Right(q);
       } while (Right(q) != kNil);
       const size_t qUp = parent_[q], qLeft = Left(q);
+      Touch(qUp);
       Right(qUp) = static_cast<uint16_t>(qLeft);
       parent_[qLeft] = static_cast<uint16_t>(qUp);
       Left(q) = static_cast<uint16_t>(left);
       parent_[left] = static_cast<uint16_t>(q);
     }
+    Touch(q);
     Right(q) = static_cast<uint16_t>(right);
     parent_[right] = static_cast<uint16_t>(q);
   }
@@ -228,6 +306,25 @@ void Encoder::Encode(const uint8_t* data, size_t size, TokenPipe& pipe) {
     }
     const int lastMatchLength = matchLength_;
     int i = 0;
+    // Two positions at a time while neither is the next coded one.
+    for (; i + 2 < lastMatchLength && end - data >= 2; i += 2) {
+      const uint8_t c = *data++, next = *data++;
+      DeleteNode(s);
+      Put(s, c);
+      if (s < kMaxMatch - 1) Put(s + kRingSize, c);
+      s = (s + 1) & (kRingSize - 1);
+      Put(s, next);
+      if (s < kMaxMatch - 1) Put(s + kRingSize, next);
+      r = (r + 1) & (kRingSize - 1);
+      head = (head << 8) | ((tail >> 40) & 0xFF);
+      tail = (tail << 8) | c;
+      const uint64_t nextHead = (head << 8) | ((tail >> 40) & 0xFF), nextTail = (tail << 8) | next;
+      InsertTwo(r, head, tail, nextHead, nextTail);
+      s = (s + 1) & (kRingSize - 1);
+      r = (r + 1) & (kRingSize - 1);
+      head = nextHead;
+      tail = nextTail;
+    }
     for (; i < lastMatchLength && data != end; ++i) {
       const uint8_t c = *data++;
       DeleteNode(s);
