@@ -19,6 +19,8 @@ constexpr char kMisplacedEnd[] = "Misplaced Function.End";
 constexpr char kIncompleteCommand[] = "Unknown or incomplete command : ";
 constexpr int kMemoryFullDepth = 18999;
 constexpr int kTerminateDepth = 19899;
+// Calls run while their calling statement waits, nested at most this deep.
+constexpr int kMaxSynchronousCalls = 32;
 constexpr size_t kMaxParameterName = 60;
 
 // Line classes of the forward scans, by the first bytes of a line's code.
@@ -205,7 +207,9 @@ Result ReturnCommand(Engine& e) {
   std::string& buffer = e.workBuffer();
   ++e.state.bufferGeneration;
   e.state.bufferLine = -1;
-  if (frame.callStart < 0 || static_cast<size_t>(frame.callEnd) >= frame.savedStatement.size() ||
+  if (frame.synchronous) {
+    frame.returnValue = std::move(value);
+  } else if (frame.callStart < 0 || static_cast<size_t>(frame.callEnd) >= frame.savedStatement.size() ||
       frame.callStart > frame.callEnd) {
     buffer = std::move(value);
   } else {
@@ -240,6 +244,7 @@ bool PushFrame(Engine& e, std::string_view name, int callStart, int callEnd,
   if (static_cast<size_t>(e.callDepth) >= e.callFrames.size()) e.callFrames.resize(static_cast<size_t>(e.callDepth) + 1);
   CallFrame& frame = e.callFrames[static_cast<size_t>(e.callDepth)];
   frame.returnLine = e.state.currentLine;
+  frame.synchronous = false;
   SetText(frame.function, name);
   // Only a call from inside a statement comes back into it.
   if (callStart >= 0) SetText(frame.savedStatement, e.workBuffer());
@@ -304,28 +309,63 @@ void EnterFunction(Engine& e, int declaration) {
   e.state.rerun = true;
 }
 
+// Runs the body of the frame just pushed while the calling (planned) statement
+// waits, in a runner of its own so the statement's texts stay as they are. The
+// return value, or nothing when the body did not return (the handler ended, the
+// engine stops): the statement is then abandoned, as a call that took over the
+// work buffer would have left it.
+Result RunSynchronously(Engine& e, int declaration) {
+  CallSite* site = e.callSite;
+  const int depth = e.callDepth;
+  e.callFrames[static_cast<size_t>(depth)].synchronous = true;
+  BindParameters(e, declaration);
+  e.state.currentLine = declaration + 1;
+  const uint64_t generation = e.state.bufferGeneration;
+  ++e.synchronousCalls;
+  bool returned;
+  {
+    RunnerScope scope(e);
+    e.callSite = nullptr;
+    returned = RunLines(e, depth);
+  }
+  --e.synchronousCalls;
+  e.callSite = site;
+  e.callStart = e.callEnd = -1;
+  if (!returned) {
+    e.state.abandonLine = true;
+    return std::nullopt;
+  }
+  // The waiting statement's texts were never touched: it goes on as it stands.
+  e.state.bufferGeneration = generation;
+  return std::move(e.callFrames[static_cast<size_t>(depth)].returnValue);
+}
+
 }  // namespace
 
-void CallUserFunction(Engine& e, std::string_view name) {
+Result CallUserFunction(Engine& e, std::string_view name) {
   std::string_view search = !name.empty() && name[0] == '_' ? name.substr(1) : name;
   int declaration = e.script.FunctionLine(search);
   if (declaration < 0) {
     ReportScriptError(e, kUnknownKeywordMessage);
     e.state.abandonLine = true;
-    return;
+    return std::nullopt;
   }
-  // A statement evaluated in place is the work buffer; a planned one writes itself
-  // into the frame only now that it is needed.
+  // A statement evaluated in place is the work buffer; a planned one waits for the
+  // body (within a nesting limit that keeps the machine stack small), or writes
+  // itself into the frame only now that it is needed.
   CallSite* site = e.callSite;
   int callStart = site ? -1 : e.callStart, callEnd = site ? -1 : e.callEnd;
   if (!PushFrame(e, name, callStart, callEnd, e.record.params, static_cast<size_t>(e.record.filledParams)))
-    return;
+    return std::nullopt;
+  if (site && e.synchronousCalls < kMaxSynchronousCalls && declaration + 1 < e.script.lineCount())
+    return RunSynchronously(e, declaration);
   if (site) {
     CallFrame& frame = e.callFrames[static_cast<size_t>(e.callDepth)];
     site->Materialize(frame.savedStatement, frame.callStart, frame.callEnd);
   }
   EnterFunction(e, declaration);
   e.state.abandonLine = true;
+  return std::nullopt;
 }
 
 int CallFunctionFromHost(Engine& e, std::string_view name,

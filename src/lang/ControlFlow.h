@@ -8,9 +8,11 @@
 
 namespace lang {
 
-// Calls a user function with the parameters of the command record. The function
-// body takes over the work buffer; "return" brings the calling statement back.
-void CallUserFunction(Engine& engine, std::string_view name);
+// Calls a user function with the parameters of the command record. Called from a
+// planned statement, the body runs at once and its return value is the result;
+// otherwise (and past a nesting limit) the body takes over the work buffer and
+// "return" brings the calling statement back, as a text to evaluate again.
+Result CallUserFunction(Engine& engine, std::string_view name);
 
 // Runs a user function to its end from outside the interpreter. Returns 1 when the
 // function exists, 0 otherwise.

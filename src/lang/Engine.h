@@ -84,6 +84,10 @@ struct CallFrame {
   std::string savedStatement;
   int callStart = -1;
   int callEnd = -1;
+  // Run to its return while the calling statement waits (a call from a planned
+  // statement): the value is kept here instead of being spliced into a text.
+  bool synchronous = false;
+  std::string returnValue;
 };
 
 // State a subsystem outside the language core keeps per engine (package header
@@ -148,6 +152,7 @@ class Engine {
   int callStart = -1;                 // call position remembered by the evaluator
   int callEnd = -1;
   CallSite* callSite = nullptr;       // set while a planned statement runs a nested one
+  int synchronousCalls = 0;           // frames being run while their calling statement waits
   Random random;
 
   // The state of another subsystem, made on first use; T derives from SubsystemState.

@@ -128,17 +128,21 @@ void ProcessEventQueue(Engine& engine) {
 
 void RunHandler(Engine& engine) {
   RunnerScope scope(engine);
+  RunLines(engine, -1);
+}
+
+bool RunLines(Engine& engine, int frameDepth) {
   InterpreterState& st = engine.state;
   std::string& buffer = engine.workBuffer();
   std::string target;
   for (;;) {
     if (st.currentLine == -1 || st.currentLine >= engine.script.lineCount()) {
       st.currentLine = -1;
-      return;
+      return false;
     }
     if (st.statementsLeft-- == 0) {
       engine.host().RequestTerminate(engine);
-      return;
+      return false;
     }
     st.rerun = false;
     Result result = EvaluateLine(engine, st.currentLine);
@@ -152,10 +156,12 @@ void RunHandler(Engine& engine) {
       result = line >= 0 ? EvaluateLine(engine, line) : EvaluateStatement(engine, buffer, true);
       st.abandonLine = false;
     }
-    if (st.terminating) return;
+    if (st.terminating) return false;
+    // The frame run for a calling statement has returned: the statement goes on.
+    if (engine.callDepth < frameDepth) return true;
 
     if (st.currentLine >= 0 && result) StoreResult(engine, st.currentLine, std::move(*result), target);
-    if (st.currentLine == -1 || st.stopAfterLine) return;
+    if (st.currentLine == -1 || st.stopAfterLine) return false;
     if (++st.currentLine > engine.script.lineCount()) ReportScriptError(engine, kEndOfCodeMessage);
   }
 }
@@ -179,8 +185,7 @@ Result UserFunctionFallback(Engine& engine) {
     name.append(word);
   }
   if (name.size() > kMaxStateName) name.resize(kMaxStateName);
-  CallUserFunction(engine, name);
-  return std::nullopt;
+  return CallUserFunction(engine, name);
 }
 
 std::string SourceLikeText(std::string_view compiled) {

@@ -23,6 +23,10 @@ void QueueEvent(Engine& engine, std::string_view name, uint32_t delay, int windo
 
 // Runs lines from the current line until the handler ends.
 void RunHandler(Engine& engine);
+// The runner's loop: runs lines from the current line until the handler ends
+// (false) or, with frameDepth >= 0, until the statement that pops the call frame at
+// that depth (true; the line after it does not run).
+bool RunLines(Engine& engine, int frameDepth);
 
 // Dispatches the command record on word 1.
 Result RunStatement(Engine& engine);

@@ -105,6 +105,31 @@ TEST(Functions, RecursionOverwritesParameters) {
   EXPECT_EQ(h.Joined(), "1");  // every level multiplies by the overwritten n = 1
 }
 
+// Calls from segments nest past the depth at which calling statements stop waiting
+// for the body and are evaluated again from their text instead.
+TEST(Functions, DeepCallsFromSegments) {
+  Harness h;
+  h.Load({"event.go()", "&d=s(0)", "out(<[deep(40)]>)", "out([&d])", "event.end()",
+          "function.deep(n)",
+          "if([~[&n]@50])", "return(bottom)", "if.end()",
+          "&d=s([&d]+1)",
+          "return([deep([&n]-1)]x)"});
+  h.Fire("go");
+  EXPECT_EQ(h.Joined(), "[bottom" + std::string(40, 'x') + "],40");
+  EXPECT_EQ(h.engine.callDepth, -1);
+  EXPECT_EQ(h.engine.state.currentFunction, "");
+}
+
+// A body that ends the handler instead of returning leaves the calling statement undone.
+TEST(Functions, HandlerEndedInsideACall) {
+  Harness h;
+  h.Load({"event.go()", "out(a[f()]b)", "out(after)", "event.end()", "function.f()", "out(in f)", "event.end()"});
+  h.Fire("go");
+  EXPECT_EQ(h.Joined(), "in f");
+  EXPECT_EQ(h.engine.state.currentLine, -1);
+  EXPECT_EQ(h.engine.callDepth, 0);
+}
+
 TEST(Functions, FunctionEndAndErrors) {
   Harness h;
   h.Load({"event.go()", "&v=s(x[g()]x)", "out([&v])", "undeclared()", "return()", "out(end)", "event.end()",
