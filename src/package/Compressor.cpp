@@ -53,7 +53,10 @@ class Encoder {
   void HangIn(int r, bool coded, uint64_t keyHead, uint64_t keyTail) {
     coded ? InsertNode<true>(r, keyHead, keyTail) : InsertNode<false>(r, keyHead, keyTail);
   }
-  void DeleteNode(int p);
+  // kWatch: report whether a node visited by the walk done ahead (InsertTwo) had
+  // its sons changed or left the tree.
+  template <bool kWatch = false>
+  bool DeleteNode(int p);
 
   // A string on its way down the tree.
   struct Walk {
@@ -68,10 +71,15 @@ class Encoder {
   // kMark: stamp the visited node, for a walk done ahead of the changes before it.
   template <bool kFindMatch, bool kMark>
   void Step(Walk& walk);
-  void Hang(const Walk& walk);
+  template <bool kWatch = false>
+  bool Hang(const Walk& walk);
   // A node whose sons change (or that leaves the tree) while a walk done ahead has
   // visited it makes that walk void.
-  void Touch(size_t node) { voided_ |= visited_[node] == stamp_; }
+  template <bool kWatch>
+  bool Touched(size_t node) const {
+    if constexpr (kWatch) return visited_[node] == stamp_;
+    return false;
+  }
 
   // Bytes 1 to 8 and 7 to 14 of the string of node id, most significant first: two
   // overlapping words whose pair orders strings as their bytes 1 to F-1 do. They
@@ -130,7 +138,6 @@ class Encoder {
   // Nodes visited by the walk done ahead (InsertTwo), marked with the current stamp.
   uint32_t visited_[kIdTop + 1] = {};
   uint32_t stamp_ = 0;
-  bool voided_ = false;
 };
 
 // Hangs the string at r into the tree, leaving in matchLength_/matchPosition_ the
@@ -184,19 +191,19 @@ void Encoder::Step(Walk& walk) {
 
 // Puts the walk's string where its walk ended: under the last node, or, equal to
 // that node over all F bytes, in its place.
-void Encoder::Hang(const Walk& walk) {
+template <bool kWatch>
+bool Encoder::Hang(const Walk& walk) {
   const unsigned r = walk.id, p = walk.node;
   Left(r) = Right(r) = kNil;
   if (!walk.full) {
-    Touch(p);
+    const bool touched = Touched<kWatch>(p);
     const bool right = p < kNil || GreaterSon(walk.head, walk.tail, Head(p), Tail(p), 1u << 16);
     child_[2 * p + (right ? 1 : 0)] = static_cast<uint16_t>(r);
     parent_[r] = static_cast<uint16_t>(p);
-    return;
+    return touched;
   }
   const unsigned up = parent_[p];
-  Touch(p);
-  Touch(up);
+  const bool touched = Touched<kWatch>(p) || Touched<kWatch>(up);
   parent_[r] = static_cast<uint16_t>(up);
   child_[2 * r] = child_[2 * p];
   child_[2 * r + 1] = child_[2 * p + 1];
@@ -204,6 +211,7 @@ void Encoder::Hang(const Walk& walk) {
   parent_[child_[2 * p + 1]] = static_cast<uint16_t>(r);
   child_[2 * up + (child_[2 * up + 1] == p ? 1 : 0)] = static_cast<uint16_t>(r);
   parent_[p] = kNil;
+  return touched;
 }
 
 template <bool kFindMatch>
@@ -230,7 +238,6 @@ void Encoder::InsertTwo(int r, uint64_t keyHead, uint64_t keyTail, uint64_t next
     std::memset(visited_, 0, sizeof visited_);
     stamp_ = 1;
   }
-  voided_ = false;
   Walk first = StartWalk(r, keyHead, keyTail);
   Walk second = StartWalk(r2, nextHead, nextTail);
   visited_[second.node] = stamp_;
@@ -240,9 +247,9 @@ void Encoder::InsertTwo(int r, uint64_t keyHead, uint64_t keyTail, uint64_t next
   }
   while (first.next != kNil) Step<false, false>(first);
   while (second.next != kNil) Step<false, true>(second);
-  Hang(first);
-  DeleteNode((r - (kRingSize - kMaxMatch)) & (kRingSize - 1));  // the oldest string, s + 1
-  if (voided_) {
+  const bool hangTouched = Hang<true>(first);
+  const bool deleteTouched = DeleteNode<true>((r - (kRingSize - kMaxMatch)) & (kRingSize - 1));  // s + 1
+  if (hangTouched || deleteTouched) {
     InsertNode<false>(r2, nextHead, nextTail);
   } else {
     Hang(second);
@@ -251,12 +258,12 @@ void Encoder::InsertTwo(int r, uint64_t keyHead, uint64_t keyTail, uint64_t next
 
 // Unhooks the string at p (the classic deletion: a node with two children is
 // replaced by its in-order predecessor).
-void Encoder::DeleteNode(int position) {
+template <bool kWatch>
+bool Encoder::DeleteNode(int position) {
   const size_t p = IdOf(position);
   const size_t up = parent_[p];
-  if (up == kNil) return;
-  Touch(p);
-  Touch(up);
+  if (up == kNil) return false;
+  bool touched = Touched<kWatch>(p) || Touched<kWatch>(up);
   const size_t left = Left(p), right = Right(p);
   size_t q;
   if (left == kNil || right == kNil) {
@@ -268,19 +275,20 @@ void Encoder::DeleteNode(int position) {
         q = Right(q);
       } while (Right(q) != kNil);
       const size_t qUp = parent_[q], qLeft = Left(q);
-      Touch(qUp);
+      touched = touched || Touched<kWatch>(qUp);
       Right(qUp) = static_cast<uint16_t>(qLeft);
       parent_[qLeft] = static_cast<uint16_t>(qUp);
       Left(q) = static_cast<uint16_t>(left);
       parent_[left] = static_cast<uint16_t>(q);
     }
-    Touch(q);
+    touched = touched || Touched<kWatch>(q);
     Right(q) = static_cast<uint16_t>(right);
     parent_[right] = static_cast<uint16_t>(q);
   }
   parent_[q] = static_cast<uint16_t>(up);
   child_[2 * up + (Right(up) == p ? 1 : 0)] = static_cast<uint16_t>(q);
   parent_[p] = kNil;
+  return touched;
 }
 
 void Encoder::Encode(const uint8_t* data, size_t size, TokenPipe& pipe) {
