@@ -76,9 +76,9 @@ class VariableTable {
   uint64_t generation_ = 1;
   mutable std::array<int, kRecentSlots> recent_ = MakeEmptyRecent();
   static constexpr std::array<int, kRecentSlots> MakeEmptyRecent() {
-    std::array<int, kRecentSlots> slots{};
-    slots.fill(-1);
-    return slots;
+    std::array<int, kRecentSlots> empty{};
+    empty.fill(-1);
+    return empty;
   }
 };
 
