@@ -121,7 +121,7 @@ int ApplySpecialForms(Statement& st) {
 
 std::string Assemble(const Statement& st) {
   std::string out;
-  if (st.hasTarget) out += "&" + MarkVariables(st.target) + "=";
+  if (st.hasTarget) out.append("&").append(MarkVariables(st.target)).append("=");
   for (size_t i = 0; i < st.words.size(); ++i) {
     if (i) out += bytes::kWordSep;
     out += MarkVariables(st.words[i]);
