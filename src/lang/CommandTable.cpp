@@ -17,9 +17,13 @@ CommandHandler CommandTable::Find(std::string_view keyword) const {
 }
 
 Result DispatchSubCommand(Engine& engine, std::span<const SubCommand> table, int wordIndex) {
-  const std::string& word = engine.record.word(wordIndex);
-  for (const SubCommand& row : table)
+  const std::string_view word = engine.record.word(wordIndex);
+  // Most rows differ in length or first letter: those are passed over without a comparison.
+  const char first = word.empty() ? '\0' : word[0];
+  for (const SubCommand& row : table) {
+    if (row.word.size() != word.size() || (!word.empty() && row.word[0] != first)) continue;
     if (row.word == word) return row.handler(engine);
+  }
   return UserFunctionFallback(engine);
 }
 
