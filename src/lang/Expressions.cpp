@@ -309,13 +309,8 @@ std::string ValueText(std::string_view text) {
     case Simple::kAsWritten: return std::string(text);
     case Simple::kUndecided: break;
   }
+  // Groups, blanks, many operands: the general reader (a lone number never gets here).
   if (!IsArithmetic(text)) return std::string(text);
-  int32_t small;
-  // A small integer already written as its own decimal text stays as it is.
-  if (SmallInteger(text, small)) {
-    bool canonical = text[0] == '-' ? text[1] != '0' : (text[0] != '0' || text.size() == 1);
-    if (canonical) return std::string(text);
-  }
   return IntegerText(EvaluateArithmetic(text, 0));
 }
 

@@ -8,12 +8,8 @@
 namespace lang {
 
 int VariableTable::Find(std::string_view name) const {
-  int recent = Recent(name);
-  if (recent >= 0) return recent;
   auto it = byName_.find(name);
-  if (it == byName_.end()) return -1;
-  recent_[RecentSlot(name)] = it->second;
-  return it->second;
+  return it == byName_.end() ? -1 : it->second;
 }
 
 int VariableTable::FindOrCreate(std::string_view name) {

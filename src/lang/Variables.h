@@ -2,7 +2,6 @@
 // plain value. Invariant: variables_ is in creation order (its position is the
 // variable index scripts see) and byName_ maps every name to that position.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,32 +53,12 @@ class VariableTable {
   bool valid(int index) const { return index >= 0 && index < count(); }
 
  private:
-  // Names found lately, each in a slot chosen by its length and end bytes; checked
-  // against the table before the hash index is asked. -1: empty.
-  static constexpr size_t kRecentSlots = 64;
-  static size_t RecentSlot(std::string_view name) {
-    return name.empty() ? 0 : (name.size() * 7 + static_cast<unsigned char>(name[0]) * 3 +
-                               static_cast<unsigned char>(name.back())) % kRecentSlots;
-  }
-  int Recent(std::string_view name) const {
-    int v = recent_[RecentSlot(name)];
-    return valid(v) && variables_[static_cast<size_t>(v)].name == name ? v : -1;
-  }
   // Indexes move: every cached index is stale.
-  void Forget() {
-    recent_.fill(-1);
-    ++generation_;
-  }
+  void Forget() { ++generation_; }
 
   std::vector<Variable> variables_;
   StringMap<int> byName_;
   uint64_t generation_ = 1;
-  mutable std::array<int, kRecentSlots> recent_ = MakeEmptyRecent();
-  static constexpr std::array<int, kRecentSlots> MakeEmptyRecent() {
-    std::array<int, kRecentSlots> empty{};
-    empty.fill(-1);
-    return empty;
-  }
 };
 
 class Engine;
