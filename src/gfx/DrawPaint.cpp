@@ -18,7 +18,7 @@ namespace {
 
 // Word 2 names the window again: "m..." is window 0, otherwise its integer value.
 int PaintedWindow(Engine& e) {
-  const std::string& word2 = e.record.word(2);
+  std::string_view word2 = e.record.word(2);
   if (!word2.empty() && word2[0] == 'm') return 0;
   return lang::EvaluateArithmetic(word2, -1);
 }

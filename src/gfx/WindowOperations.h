@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include <QWidget>
 
@@ -38,7 +39,7 @@ inline WindowCommandState& CommandState(lang::Engine& engine) { return engine.St
 
 // A window reference: "main" is window 0, otherwise the text read as an integer
 // (arithmetic allowed, default -1) naming a slot that holds a form; else -1.
-int ResolveWindowReference(lang::Engine& engine, const std::string& reference);
+int ResolveWindowReference(lang::Engine& engine, std::string_view reference);
 
 inline int Addressed(lang::Engine& e) { return CommandState(e).addressed; }
 inline host::WindowSlot& AddressedSlot(lang::Engine& e) { return host::Windows(e).at(Addressed(e)); }

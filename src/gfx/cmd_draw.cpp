@@ -62,20 +62,14 @@ const std::vector<lang::SubCommand>& ImageSubCommands() {
   return joined;
 }
 
-const lang::SubCommand* FindRow(std::span<const lang::SubCommand> rows, std::string_view word) {
-  for (const lang::SubCommand& row : rows)
-    if (row.word == word) return &row;
-  return nullptr;
-}
-
 Result DrawStatement(Engine& e) {
-  const std::string& word2 = e.record.word(2);
-  if (FindRow(FixedWords(), word2)) return lang::DispatchSubCommand(e, FixedWords(), 2);
+  std::string_view word2 = e.record.word(2);
+  if (lang::FindRow(FixedWords(), word2)) return lang::DispatchSubCommand(e, FixedWords(), 2);
   Image* image = ResolveImage(e, word2);
   if (!image) return lang::UserFunctionFallback(e);
-  const std::string& word3 = e.record.word(3);
-  const lang::SubCommand* row = FindRow(ImageSubCommands(), word3);
-  if (!row) row = FindRow(ExtraRows(), word3);
+  std::string_view word3 = e.record.word(3);
+  const lang::SubCommand* row = lang::FindRow(ImageSubCommands(), word3);
+  if (!row) row = lang::FindRow(ExtraRows(), word3);
   if (!row) return lang::UserFunctionFallback(e);
   // A handler's error report may run script at once; the image of an enclosing
   // statement comes back afterwards.
@@ -90,7 +84,7 @@ Result DrawStatement(Engine& e) {
 
 void AddDrawSubCommands(std::span<const lang::SubCommand> rows) {
   for (const lang::SubCommand& row : rows)
-    if (!FindRow(ImageSubCommands(), row.word) && !FindRow(ExtraRows(), row.word)) ExtraRows().push_back(row);
+    if (!lang::FindRow(ImageSubCommands(), row.word) && !lang::FindRow(ExtraRows(), row.word)) ExtraRows().push_back(row);
 }
 
 void RegisterDrawCommand(lang::CommandTable& table) { table.Add("draw", DrawStatement); }

@@ -26,7 +26,7 @@ QScreen* Primary() { return QGuiApplication::primaryScreen(); }
 int32_t IntP(Engine& e, int n, int32_t fallback) { return lang::IntParam(e, n, fallback); }
 
 // Which edge or size of a rectangle word 3 asks for.
-Result RectPart(const QRect& rect, const std::string& word) {
+Result RectPart(const QRect& rect, std::string_view word) {
   if (word == "left") return lang::IntegerText(rect.left());
   if (word == "top") return lang::IntegerText(rect.top());
   if (word == "width") return lang::IntegerText(rect.width());

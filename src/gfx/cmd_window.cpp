@@ -18,19 +18,13 @@ namespace gfx {
 using lang::Engine;
 using lang::Result;
 
-int ResolveWindowReference(Engine& engine, const std::string& reference) {
+int ResolveWindowReference(Engine& engine, std::string_view reference) {
   host::WindowTable& windows = host::Windows(engine);
   int index = reference == "main" ? 0 : lang::EvaluateArithmetic(reference, -1);
   return windows.Exists(index) ? index : -1;
 }
 
 namespace {
-
-const lang::SubCommand* FindRow(std::span<const lang::SubCommand> table, const std::string& word) {
-  for (const lang::SubCommand& row : table)
-    if (row.word == word) return &row;
-  return nullptr;
-}
 
 Result Count(Engine& e) {
   host::WindowTable& windows = host::Windows(e);
@@ -117,7 +111,7 @@ std::span<const lang::SubCommand> Operations() {
 }
 
 Result WindowCommand(Engine& e) {
-  if (const lang::SubCommand* row = FindRow(kGlobalWords, e.record.word(2))) return row->handler(e);
+  if (const lang::SubCommand* row = lang::FindRow(kGlobalWords, e.record.word(2))) return row->handler(e);
   int index = ResolveWindowReference(e, e.record.word(2));
   if (index < 0) return lang::UserFunctionFallback(e);
   CommandState(e).addressed = index;

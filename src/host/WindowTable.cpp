@@ -3,7 +3,7 @@
 
 namespace host {
 
-int ParseWindowReference(lang::Engine& engine, const std::string& reference) {
+int ParseWindowReference(lang::Engine& engine, std::string_view reference) {
   WindowTable& windows = Windows(engine);
   if (reference == "main") return windows.Exists(0) ? 0 : -1;
   if (reference.empty() || reference.size() > 3) return -1;

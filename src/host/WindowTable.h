@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QPoint>
@@ -75,7 +76,7 @@ inline WindowTable& Windows(lang::Engine& engine) { return engine.State<WindowTa
 
 // A window reference: "main" for window 0 or the decimal index of an existing
 // window. -1 when the text names no existing window.
-int ParseWindowReference(lang::Engine& engine, const std::string& reference);
+int ParseWindowReference(lang::Engine& engine, std::string_view reference);
 
 // Clears the drag state of every window (before a message box).
 void ClearDragStates(lang::Engine& engine);

@@ -4,8 +4,10 @@
 // the same uniform fallback.
 #pragma once
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "lang/CommandWord.h"
 #include "lang/Result.h"
 #include "lang/StringMap.h"
 
@@ -14,24 +16,39 @@ namespace lang {
 class Engine;
 using CommandHandler = Result (*)(Engine&);
 
-class CommandTable {
- public:
-  // Registers a keyword; a second registration of the same word replaces the first.
-  void Add(std::string_view keyword, CommandHandler handler);
-  CommandHandler Find(std::string_view keyword) const;
-  // Changes whenever a keyword is added, so cached look-ups know when to look again.
-  uint64_t generation() const { return generation_; }
-
- private:
-  StringMap<CommandHandler> handlers_;
-  uint64_t generation_ = 0;
-};
-
 // One row of a command's sub-command table.
 struct SubCommand {
   std::string_view word;
   CommandHandler handler;
 };
+
+class CommandTable {
+ public:
+  // Registers a keyword; a second registration of the same word replaces the first.
+  // With rows: the handler does nothing but DispatchSubCommand(engine, rows,
+  // wordIndex), so a statement whose words are known before it runs may go
+  // straight to the row's handler (see Resolve).
+  void Add(std::string_view keyword, CommandHandler handler, std::span<const SubCommand> rows = {},
+           int wordIndex = 0);
+  CommandHandler Find(std::string_view keyword) const;
+  // The handler a statement with these words ends up in: the matching row's
+  // handler for a keyword registered with rows, else the keyword's own (or none).
+  CommandHandler Resolve(std::span<const CommandWord> words) const;
+  // Changes whenever a keyword is added, so cached look-ups know when to look again.
+  uint64_t generation() const { return generation_; }
+
+ private:
+  struct Entry {
+    CommandHandler handler = nullptr;
+    std::span<const SubCommand> rows;
+    int wordIndex = 0;
+  };
+  StringMap<Entry> handlers_;
+  uint64_t generation_ = 0;
+};
+
+// The row whose word equals `word`, or nullptr.
+const SubCommand* FindRow(std::span<const SubCommand> rows, std::string_view word);
 
 // Runs the row whose word equals command word `wordIndex` (1-based); a word no row
 // knows goes to the user-function fallback (words 1 to 4 joined by ":").

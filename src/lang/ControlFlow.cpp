@@ -87,7 +87,7 @@ bool SkipBlock(Engine& e, bool (*opens)(std::string_view), bool (*closes)(std::s
 }
 
 Result IfCommand(Engine& e) {
-  const std::string& word2 = e.record.word(2);
+  std::string_view word2 = e.record.word(2);
   if (word2 == "end") return std::nullopt;
   if (word2 == "else") {
     SkipToIfEnd(e);
@@ -99,7 +99,7 @@ Result IfCommand(Engine& e) {
 }
 
 Result WhileCommand(Engine& e) {
-  const std::string& word2 = e.record.word(2);
+  std::string_view word2 = e.record.word(2);
   if (word2 == "end") {
     if (e.whileStack.empty()) {
       ReportScriptError(e, kErrorWhile);
@@ -149,7 +149,7 @@ void LeaveFor(Engine& e) {
 }
 
 Result ForCommand(Engine& e) {
-  const std::string& word2 = e.record.word(2);
+  std::string_view word2 = e.record.word(2);
   if (word2 == "next") {
     if (e.forStack.empty()) {
       ReportScriptError(e, kErrorFor);

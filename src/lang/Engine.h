@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lang/CommandTable.h"
+#include "lang/CommandWord.h"
 #include "lang/Host.h"
 #include "lang/Random.h"
 #include "lang/Result.h"
@@ -24,10 +25,10 @@ namespace lang {
 // statement, nested ones included. Commands read the record and never write it,
 // so only the texts filled by the previous statement need emptying.
 struct CommandRecord {
-  static constexpr int kWords = 6;
+  static constexpr int kWords = static_cast<int>(std::tuple_size_v<CommandRecordWords>);
   static constexpr int kParams = 13;
-  static constexpr size_t kWordMax = 31;
-  std::array<std::string, kWords> words;
+  static constexpr size_t kWordMax = CommandWord::kMax;
+  CommandRecordWords words;
   std::array<std::string, kParams> params;
   int filledWords = kWords;    // words[filledWords..] are empty
   int filledParams = kParams;  // params[filledParams..] are empty
@@ -41,7 +42,7 @@ struct CommandRecord {
   }
 
   // 1-based, as the commands name them.
-  const std::string& word(int n) const { return words[static_cast<size_t>(n - 1)]; }
+  std::string_view word(int n) const { return words[static_cast<size_t>(n - 1)]; }
   const std::string& param(int n) const { return params[static_cast<size_t>(n - 1)]; }
 };
 

@@ -113,7 +113,7 @@ bool FillRecord(CommandRecord& rec, std::string_view text) {
     while (end < n && text[end] != bytes::kWordSep && text[end] != bytes::kParamOpen) ++end;
     size_t len = end - pos;
     if (len > CommandRecord::kWordMax) len = CommandRecord::kWordMax;
-    SetTextIfChanged(rec.words[static_cast<size_t>(word)], text.substr(pos, len));
+    rec.words[static_cast<size_t>(word)] = text.substr(pos, len);
     ++word;
     pos = end;
     if (pos >= n || text[pos] == bytes::kParamOpen || word == CommandRecord::kWords) break;

@@ -179,7 +179,7 @@ Result RunStatementWith(Engine& engine, CommandHandler handler) {
 Result UserFunctionFallback(Engine& engine) {
   std::string name;
   for (int w = 1; w <= 4; ++w) {
-    const std::string& word = engine.record.word(w);
+    std::string_view word = engine.record.word(w);
     if (word.empty()) break;
     if (w > 1) name.push_back(':');
     name.append(word);

@@ -32,7 +32,7 @@ Result DoEventCommand(Engine& e) {
 
 // "event" "end" / "event" "exit" end the running handler.
 Result EventCommand(Engine& e) {
-  const std::string& word2 = e.record.word(2);
+  std::string_view word2 = e.record.word(2);
   if (word2 == "end" || word2 == "exit") {
     e.state.currentLine = -1;
     e.state.currentEvent.clear();

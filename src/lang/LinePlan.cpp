@@ -14,6 +14,7 @@ void SplitRanges(std::string_view text, uint32_t offset, StaticSplit& split) {
     while (end < n && text[end] != bytes::kWordSep && text[end] != bytes::kParamOpen) ++end;
     size_t len = end - pos < 31 ? end - pos : 31;
     split.words[word] = {static_cast<uint32_t>(offset + pos), static_cast<uint32_t>(len)};
+    split.wordTexts[static_cast<size_t>(word)] = text.substr(pos, len);
     ++word;
     pos = end;
     if (pos >= n || text[pos] == bytes::kParamOpen || word == 6) break;

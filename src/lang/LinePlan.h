@@ -23,6 +23,7 @@ struct TextRange {
 // A statement without segments, split once.
 struct StaticSplit {
   TextRange words[6];
+  CommandRecordWords wordTexts;  // the words themselves, the unused ones empty
   TextRange params[13];
   uint8_t wordCount = 0;
   uint8_t paramCount = 0;
@@ -67,7 +68,8 @@ struct PlanSegment {
   uint32_t indexedName = 0;
   uint32_t splitIndex = 0;      // kStatement (and a static whole line): into LinePlan::splits
   uint32_t layoutIndex = UINT32_MAX;  // a statement with segments: into LinePlan::layouts
-  // The keyword's handler when the words part holds no segment (checked against
+  // The handler when the words part holds no segment: the keyword's, or its
+  // sub-command row's for a statement split once (checked against
   // the command table's generation).
   bool staticKeyword = false;
   CommandHandler handler = nullptr;

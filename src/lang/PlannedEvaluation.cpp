@@ -65,6 +65,16 @@ CommandHandler CachedHandler(Engine& e, PlanSegment& seg, std::string_view body)
   return seg.handler;
 }
 
+// The handler of a segment whose words hold no segment, once they are in the record:
+// for a keyword with a sub-command table, the row's handler (cached in the plan).
+CommandHandler CachedRunHandler(Engine& e, PlanSegment& seg, int wordCount) {
+  if (seg.handlerGeneration != e.commands.generation()) {
+    seg.handler = e.commands.Resolve(std::span<const CommandWord>(e.record.words.data(), static_cast<size_t>(wordCount)));
+    seg.handlerGeneration = e.commands.generation();
+  }
+  return seg.handler;
+}
+
 class PlannedStatement final : public CallSite {
  public:
   // run: the statement runs, built in the work buffer; otherwise its text is only
@@ -235,12 +245,11 @@ class PlannedStatement final : public CallSite {
     const StaticSplit& split = plan_.layouts[seg.layoutIndex].split;
     ParamTexts& params = params_[depth];
     CommandRecord& rec = e_.record;
-    for (int w = 0; w < split.wordCount; ++w)
-      SetTextIfChanged(rec.words[w], code_.substr(split.words[w].begin, split.words[w].length));
+    rec.words = split.wordTexts;
     for (int p = 0; p < split.paramCount; ++p) rec.params[p].swap(params[p]);
     rec.Filled(split.wordCount, split.paramCount);
     if (!split.closed) ReportScriptError(e_, kSyntaxMessage);
-    return RunStatementWith(e_, CachedHandler(e_, seg, rec.words[0]));
+    return RunStatementWith(e_, CachedRunHandler(e_, seg, split.wordCount));
   }
 
   // Appends the value of segment seg (whose parent is at depth - 1) to out.
@@ -309,13 +318,12 @@ class PlannedStatement final : public CallSite {
   Result RunSplit(PlanSegment& seg) {
     const StaticSplit& split = plan_.splits[seg.splitIndex];
     CommandRecord& rec = e_.record;
-    for (int w = 0; w < split.wordCount; ++w)
-      SetTextIfChanged(rec.words[w], code_.substr(split.words[w].begin, split.words[w].length));
+    rec.words = split.wordTexts;
     for (int p = 0; p < split.paramCount; ++p)
       SetText(rec.params[p], code_.substr(split.params[p].begin, split.params[p].length));
     rec.Filled(split.wordCount, split.paramCount);
     if (!split.closed) ReportScriptError(e_, kSyntaxMessage);
-    return RunStatementWith(e_, CachedHandler(e_, seg, rec.words[0]));
+    return RunStatementWith(e_, CachedRunHandler(e_, seg, split.wordCount));
   }
 
   // A value brought segment bytes of its own: the rest of the statement is

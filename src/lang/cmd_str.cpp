@@ -121,6 +121,6 @@ Result RunStr(Engine& engine) { return DispatchSubCommand(engine, kStrCommands, 
 
 }  // namespace
 
-void RegisterStrCommand(CommandTable& table) { table.Add("str", RunStr); }
+void RegisterStrCommand(CommandTable& table) { table.Add("str", RunStr, kStrCommands, 2); }
 
 }  // namespace lang

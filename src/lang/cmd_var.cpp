@@ -150,6 +150,6 @@ Result VarCommand(Engine& e) { return DispatchSubCommand(e, kVarCommands, 2); }
 
 }  // namespace
 
-void RegisterVarCommand(CommandTable& table) { table.Add("var", VarCommand); }
+void RegisterVarCommand(CommandTable& table) { table.Add("var", VarCommand, kVarCommands, 2); }
 
 }  // namespace lang

@@ -32,14 +32,14 @@ Result KeyState(Engine& e) { return lang::FlagText(host::IsKeyDown(lang::IntPara
 // Word 2 is a window reference: "code" and "char" of that window.
 Result WindowKey(Engine& e, int index) {
   host::WindowSlot& slot = host::Windows(e).at(index);
-  const std::string& word = e.record.word(3);
+  std::string_view word = e.record.word(3);
   if (word == "code") return lang::IntegerText(slot.lastKeyCode);
   if (word == "char") return slot.lastKeyChar ? std::string(1, static_cast<char>(slot.lastKeyChar)) : std::string();
   return lang::UserFunctionFallback(e);
 }
 
 Result KeyboardCommand(Engine& e) {
-  const std::string& word = e.record.word(2);
+  std::string_view word = e.record.word(2);
   if (word == "global") return Global(e);
   if (word == "keystate") return KeyState(e);
   int index = host::ParseWindowReference(e, word);

@@ -75,10 +75,10 @@ constexpr lang::SubCommand kPathWords[] = {
 // folder by itself (none of the later exact words is such a piece, so the order of
 // the rows is kept); anything else is a user function.
 Result PathCommand(Engine& e) {
-  const std::string& word = e.record.word(2);
+  std::string_view word = e.record.word(2);
   for (const lang::SubCommand& row : kPathWords)
     if (word == row.word) return row.handler(e);
-  if (kShellFolderWords.find(word) != std::string_view::npos) return ShellFolderPath(word, P(e, 1));
+  if (kShellFolderWords.find(word) != std::string_view::npos) return ShellFolderPath(std::string(word), P(e, 1));
   return lang::UserFunctionFallback(e);
 }
 

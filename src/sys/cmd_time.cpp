@@ -109,7 +109,7 @@ constexpr lang::SubCommand kTimeWords[] = {
 };
 
 Result TimeCommand(Engine& e) {
-  const std::string& word = e.record.word(2);
+  std::string_view word = e.record.word(2);
   for (const NowRow& row : kNowWords)
     if (row.word == word) return lang::IntegerText(row.field(ReadNow()));
   return lang::DispatchSubCommand(e, kTimeWords, 2);

@@ -51,7 +51,7 @@ class HostTest : public ::testing::Test {
     raz::RegisterAllCommands(engine);
     host::RegisterHostCommands(engine);
     engine.commands.Add("note", [](lang::Engine& e) -> lang::Result {
-      std::string note = e.record.word(2);
+      std::string note(e.record.word(2));
       if (!e.record.param(1).empty()) note += "=" + e.record.param(1);
       e.State<NoteLog>().notes.push_back(note);
       return std::nullopt;

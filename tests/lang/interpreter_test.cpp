@@ -45,7 +45,7 @@ TEST(Loader, ComplementedFile) {
 TEST(Split, ParametersAndErrors) {
   Harness h;
   h.engine.commands.Add("probe", [](lang::Engine& e) -> lang::Result {
-    std::string s = e.record.word(2) + "|";
+    std::string s = std::string(e.record.word(2)) + "|";
     for (int p = 1; p <= 13; ++p) s += e.record.param(p) + ",";
     return s;
   });
