@@ -342,9 +342,15 @@ Result RunSynchronously(Engine& e, int declaration) {
 
 }  // namespace
 
+int FunctionDeclaration(const Engine& e, std::string_view name) {
+  return e.script.FunctionLine(!name.empty() && name[0] == '_' ? name.substr(1) : name);
+}
+
 Result CallUserFunction(Engine& e, std::string_view name) {
-  std::string_view search = !name.empty() && name[0] == '_' ? name.substr(1) : name;
-  int declaration = e.script.FunctionLine(search);
+  return CallUserFunctionAt(e, name, FunctionDeclaration(e, name));
+}
+
+Result CallUserFunctionAt(Engine& e, std::string_view name, int declaration) {
   if (declaration < 0) {
     ReportScriptError(e, kUnknownKeywordMessage);
     e.state.abandonLine = true;

@@ -13,6 +13,11 @@ namespace lang {
 // otherwise (and past a nesting limit) the body takes over the work buffer and
 // "return" brings the calling statement back, as a text to evaluate again.
 Result CallUserFunction(Engine& engine, std::string_view name);
+// The same with the declaration line already looked up (FunctionDeclaration).
+Result CallUserFunctionAt(Engine& engine, std::string_view name, int declaration);
+// The declaration line of the function a call by this name runs (a leading "_"
+// is not part of the name), or -1.
+int FunctionDeclaration(const Engine& engine, std::string_view name);
 
 // Runs a user function to its end from outside the interpreter. Returns 1 when the
 // function exists, 0 otherwise.

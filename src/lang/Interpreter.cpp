@@ -176,17 +176,19 @@ Result RunStatementWith(Engine& engine, CommandHandler handler) {
   return UserFunctionFallback(engine);
 }
 
-Result UserFunctionFallback(Engine& engine) {
+std::string UserFunctionName(const CommandRecord& record) {
   std::string name;
   for (int w = 1; w <= 4; ++w) {
-    std::string_view word = engine.record.word(w);
+    std::string_view word = record.word(w);
     if (word.empty()) break;
     if (w > 1) name.push_back(':');
     name.append(word);
   }
   if (name.size() > kMaxStateName) name.resize(kMaxStateName);
-  return CallUserFunction(engine, name);
+  return name;
 }
+
+Result UserFunctionFallback(Engine& engine) { return CallUserFunction(engine, UserFunctionName(engine.record)); }
 
 std::string SourceLikeText(std::string_view compiled) {
   std::string out;

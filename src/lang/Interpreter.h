@@ -38,6 +38,8 @@ void ReportScriptError(Engine& engine, std::string_view message);
 
 // Calls the user function named by command words 1 to 4 joined by ":".
 Result UserFunctionFallback(Engine& engine);
+// That name (at most 127 bytes).
+std::string UserFunctionName(const CommandRecord& record);
 
 // The compiled line shown in source-like form (as error reports show it).
 std::string SourceLikeText(std::string_view compiled);

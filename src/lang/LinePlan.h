@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,11 @@ struct PlanSegment {
   bool staticKeyword = false;
   CommandHandler handler = nullptr;
   uint64_t handlerGeneration = UINT64_MAX;
+  // A statement split once whose words no keyword claims calls a user function:
+  // its name and declaration line (-1: none), looked up on the first call.
+  bool callResolved = false;
+  int32_t callDeclaration = -1;
+  std::string callName;
 };
 
 // A parameter name of a function declaration line.

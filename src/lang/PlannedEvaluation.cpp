@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "lang/Bytes.h"
+#include "lang/ControlFlow.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
 
@@ -249,7 +250,20 @@ class PlannedStatement final : public CallSite {
     for (int p = 0; p < split.paramCount; ++p) rec.params[p].swap(params[p]);
     rec.Filled(split.wordCount, split.paramCount);
     if (!split.closed) ReportScriptError(e_, kSyntaxMessage);
-    return RunStatementWith(e_, CachedRunHandler(e_, seg, split.wordCount));
+    return RunResolved(seg, split.wordCount);
+  }
+
+  // Runs the record filled from a split made once: the keyword's handler, or the
+  // user function the words name (looked up once for the plan).
+  Result RunResolved(PlanSegment& seg, int wordCount) {
+    CommandHandler handler = CachedRunHandler(e_, seg, wordCount);
+    if (handler || e_.state.terminating) return RunStatementWith(e_, handler);
+    if (!seg.callResolved) {
+      seg.callName = UserFunctionName(e_.record);
+      seg.callDeclaration = FunctionDeclaration(e_, seg.callName);
+      seg.callResolved = true;
+    }
+    return CallUserFunctionAt(e_, seg.callName, seg.callDeclaration);
   }
 
   // Appends the value of segment seg (whose parent is at depth - 1) to out.
@@ -323,7 +337,7 @@ class PlannedStatement final : public CallSite {
       SetText(rec.params[p], code_.substr(split.params[p].begin, split.params[p].length));
     rec.Filled(split.wordCount, split.paramCount);
     if (!split.closed) ReportScriptError(e_, kSyntaxMessage);
-    return RunStatementWith(e_, CachedRunHandler(e_, seg, split.wordCount));
+    return RunResolved(seg, split.wordCount);
   }
 
   // A value brought segment bytes of its own: the rest of the statement is
