@@ -33,6 +33,13 @@ struct CommandRecord {
   int filledWords = kWords;    // words[filledWords..] are empty
   int filledParams = kParams;  // params[filledParams..] are empty
 
+  // Copies the first `count` words of a statement split once; the rest are empty.
+  void SetWords(const CommandRecordWords& from, int count) {
+    for (int w = 0; w < count; ++w) words[static_cast<size_t>(w)] = from[static_cast<size_t>(w)];
+    for (int w = count; w < filledWords; ++w) words[static_cast<size_t>(w)].clear();
+    filledWords = count;
+  }
+
   // Empties the words and parameters from the given counts on and records them.
   void Filled(int wordCount, int paramCount) {
     for (int w = wordCount; w < filledWords; ++w) words[static_cast<size_t>(w)].clear();

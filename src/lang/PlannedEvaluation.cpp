@@ -4,6 +4,7 @@
 // What the plan cannot follow falls back to in-place evaluation of the statement
 // as it stands: a value holding segment bytes of its own (which in-place
 // evaluation would examine again) and lines whose segments do not pair up.
+#include <bit>
 #include <cstring>
 
 #include "lang/Bytes.h"
@@ -47,6 +48,17 @@ bool HoldsAny(const std::string& text, size_t from, const bool (&table)[256]) {
     uint64_t x;
     std::memcpy(&x, p, 8);
     if (MaybeSpecial(x)) break;
+  }
+  // A short tail is read as one block when the text's own buffer (its capacity and
+  // terminator) reaches eight bytes on; the bytes past the end count as blanks.
+  static_assert(std::endian::native == std::endian::little, "the tail mask keeps the first bytes");
+  const size_t tail = static_cast<size_t>(end - p);
+  if (tail > 0 && tail < 8 && static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(text.data())) + 8 <=
+                                  text.capacity() + 1) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    const uint64_t kept = (uint64_t{1} << (8 * tail)) - 1;  // little-endian: the first `tail` bytes
+    if (!MaybeSpecial((x & kept) | (0x2020202020202020ull & ~kept))) return false;
   }
   bool found = false;
   for (; p != end; ++p) found |= table[*p];
@@ -246,8 +258,9 @@ class PlannedStatement final : public CallSite {
     const StaticSplit& split = plan_.layouts[seg.layoutIndex].split;
     ParamTexts& params = params_[depth];
     CommandRecord& rec = e_.record;
-    rec.words = split.wordTexts;
-    for (int p = 0; p < split.paramCount; ++p) rec.params[p].swap(params[p]);
+    rec.SetWords(split.wordTexts, split.wordCount);
+    // Moved, not swapped: swapping two short texts copies their bytes three times.
+    for (int p = 0; p < split.paramCount; ++p) rec.params[p] = std::move(params[p]);
     rec.Filled(split.wordCount, split.paramCount);
     if (!split.closed) ReportScriptError(e_, kSyntaxMessage);
     return RunResolved(seg, split.wordCount);
@@ -332,7 +345,7 @@ class PlannedStatement final : public CallSite {
   Result RunSplit(PlanSegment& seg) {
     const StaticSplit& split = plan_.splits[seg.splitIndex];
     CommandRecord& rec = e_.record;
-    rec.words = split.wordTexts;
+    rec.SetWords(split.wordTexts, split.wordCount);
     for (int p = 0; p < split.paramCount; ++p)
       SetText(rec.params[p], code_.substr(split.params[p].begin, split.params[p].length));
     rec.Filled(split.wordCount, split.paramCount);
