@@ -69,6 +69,22 @@ TEST(Evaluate, NestedSegmentsInnermostFirst) {
   EXPECT_EQ(h.Joined(), "6");
 }
 
+// Plans remember a statement's sub-command row and the user function its words
+// name; registering a keyword later must be seen by every plan made before.
+TEST(Evaluate, PlannedDispatchFollowsKeywordChanges) {
+  Harness h;
+  h.Load({"event.go()", "out([str.upper(ab)])", "out([str.nosuch(b)])", "out([f(1)])", "str.upper(c)",
+          "event.end()", "function.str:nosuch(x)", "return(n[&x])", "function.f(x)", "return(f[&x])"});
+  h.Fire("go");
+  EXPECT_EQ(h.Joined(), "AB,nb,f1");
+  h.out.clear();
+  h.engine.commands.Add("str", [](lang::Engine& e) -> lang::Result { return "new:" + std::string(e.record.word(2)); });
+  h.engine.commands.Add("f", [](lang::Engine& e) -> lang::Result { return "kw" + e.record.param(1); });
+  h.Fire("go");
+  EXPECT_EQ(h.Joined(), "new:upper,new:nosuch,kw1");
+  EXPECT_TRUE(h.host.errors.empty());
+}
+
 TEST(Evaluate, SeparatorInAResultSplitsParameters) {
   Harness h;
   h.engine.variables.SetElement(h.engine.variables.FindOrCreate("v"), 0, "x\x8Ey");
