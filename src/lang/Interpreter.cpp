@@ -170,12 +170,6 @@ Result RunStatement(Engine& engine) {
   return RunStatementWith(engine, engine.commands.Find(engine.record.word(1)));
 }
 
-Result RunStatementWith(Engine& engine, CommandHandler handler) {
-  if (engine.state.terminating) return std::nullopt;
-  if (handler) return handler(engine);
-  return UserFunctionFallback(engine);
-}
-
 std::string UserFunctionName(const CommandRecord& record) {
   std::string name;
   for (int w = 1; w <= 4; ++w) {

@@ -30,15 +30,20 @@ bool RunLines(Engine& engine, int frameDepth);
 
 // Dispatches the command record on word 1.
 Result RunStatement(Engine& engine);
+// Calls the user function named by command words 1 to 4 joined by ":".
+Result UserFunctionFallback(Engine& engine);
+
 // Runs the command record with a handler already looked up (nullptr: a user function).
-Result RunStatementWith(Engine& engine, CommandHandler handler);
+inline Result RunStatementWith(Engine& engine, CommandHandler handler) {
+  if (engine.state.terminating) return std::nullopt;
+  if (handler) return handler(engine);
+  return UserFunctionFallback(engine);
+}
 
 // Builds the error text, stores it as the last error and raises "error".
 void ReportScriptError(Engine& engine, std::string_view message);
 
-// Calls the user function named by command words 1 to 4 joined by ":".
-Result UserFunctionFallback(Engine& engine);
-// That name (at most 127 bytes).
+// The name of the user function the command words call (at most 127 bytes).
 std::string UserFunctionName(const CommandRecord& record);
 
 // The compiled line shown in source-like form (as error reports show it).

@@ -88,6 +88,31 @@ CommandHandler CachedRunHandler(Engine& e, PlanSegment& seg, int wordCount) {
   return seg.handler;
 }
 
+// Runs the record filled from a split made once: the keyword's handler, or the
+// user function the words name (looked up once for the plan).
+Result RunResolved(Engine& e, PlanSegment& seg, int wordCount) {
+  CommandHandler handler = CachedRunHandler(e, seg, wordCount);
+  if (handler || e.state.terminating) return RunStatementWith(e, handler);
+  if (!seg.callResolved) {
+    seg.callName = UserFunctionName(e.record);
+    seg.callDeclaration = FunctionDeclaration(e, seg.callName);
+    seg.callResolved = true;
+  }
+  return CallUserFunctionAt(e, seg.callName, seg.callDeclaration);
+}
+
+// Runs a statement without segments from its split made once.
+Result RunSplitStatement(Engine& e, const LinePlan& plan, PlanSegment& seg, std::string_view code) {
+  const StaticSplit& split = plan.splits[seg.splitIndex];
+  CommandRecord& rec = e.record;
+  rec.SetWords(split.wordTexts, split.wordCount);
+  for (int p = 0; p < split.paramCount; ++p)
+    SetText(rec.params[p], code.substr(split.params[p].begin, split.params[p].length));
+  rec.Filled(split.wordCount, split.paramCount);
+  if (!split.closed) ReportScriptError(e, kSyntaxMessage);
+  return RunResolved(e, seg, split.wordCount);
+}
+
 class PlannedStatement final : public CallSite {
  public:
   // run: the statement runs, built in the work buffer; otherwise its text is only
@@ -263,20 +288,7 @@ class PlannedStatement final : public CallSite {
     for (int p = 0; p < split.paramCount; ++p) rec.params[p] = std::move(params[p]);
     rec.Filled(split.wordCount, split.paramCount);
     if (!split.closed) ReportScriptError(e_, kSyntaxMessage);
-    return RunResolved(seg, split.wordCount);
-  }
-
-  // Runs the record filled from a split made once: the keyword's handler, or the
-  // user function the words name (looked up once for the plan).
-  Result RunResolved(PlanSegment& seg, int wordCount) {
-    CommandHandler handler = CachedRunHandler(e_, seg, wordCount);
-    if (handler || e_.state.terminating) return RunStatementWith(e_, handler);
-    if (!seg.callResolved) {
-      seg.callName = UserFunctionName(e_.record);
-      seg.callDeclaration = FunctionDeclaration(e_, seg.callName);
-      seg.callResolved = true;
-    }
-    return CallUserFunctionAt(e_, seg.callName, seg.callDeclaration);
+    return RunResolved(e_, seg, split.wordCount);
   }
 
   // Appends the value of segment seg (whose parent is at depth - 1) to out.
@@ -341,17 +353,7 @@ class PlannedStatement final : public CallSite {
     return Step::kDone;
   }
 
-  // Runs a statement without segments from its split made once.
-  Result RunSplit(PlanSegment& seg) {
-    const StaticSplit& split = plan_.splits[seg.splitIndex];
-    CommandRecord& rec = e_.record;
-    rec.SetWords(split.wordTexts, split.wordCount);
-    for (int p = 0; p < split.paramCount; ++p)
-      SetText(rec.params[p], code_.substr(split.params[p].begin, split.params[p].length));
-    rec.Filled(split.wordCount, split.paramCount);
-    if (!split.closed) ReportScriptError(e_, kSyntaxMessage);
-    return RunResolved(seg, split.wordCount);
-  }
+  Result RunSplit(PlanSegment& seg) { return RunSplitStatement(e_, plan_, seg, code_); }
 
   // A value brought segment bytes of its own: the rest of the statement is
   // evaluated in place, from the text as it stands.
@@ -393,6 +395,14 @@ Result EvaluateLine(Engine& engine, int line) {
   }
   CallSite* saved = engine.callSite;
   engine.callSite = nullptr;
+  PlanSegment& root = plan.segments[0];
+  if (root.childCount == 0) {
+    // Nothing to evaluate first: the split made once runs as it is.
+    engine.callStart = engine.callEnd = -1;
+    Result result = RunSplitStatement(engine, plan, root, scriptLine.code);
+    engine.callSite = saved;
+    return result;
+  }
   PlannedStatement statement(engine, plan, scriptLine.code, engine.workBuffer(), true);
   Result result = statement.Run();
   engine.callSite = saved;
