@@ -220,16 +220,16 @@ Result ReturnCommand(Engine& e) {
   }
   e.state.currentLine = frame.returnLine;
   --e.callDepth;
-  e.state.currentFunction = e.callDepth >= 0 && static_cast<size_t>(e.callDepth) < e.callFrames.size()
-                                ? e.callFrames[static_cast<size_t>(e.callDepth)].function
-                                : std::string();
+  if (e.callDepth >= 0 && static_cast<size_t>(e.callDepth) < e.callFrames.size())
+    SetText(e.state.currentFunction, e.callFrames[static_cast<size_t>(e.callDepth)].function);
+  else
+    e.state.currentFunction.clear();
   return std::nullopt;
 }
 
 // Pushes a frame for a call of the function declared at `declaration`. Returns
 // false when the depth limits refuse the call.
-bool PushFrame(Engine& e, std::string_view name, int callStart, int callEnd,
-               const std::array<std::string, CommandRecord::kParams>& arguments, size_t argumentCount) {
+bool PushFrame(Engine& e, std::string_view name, int callStart, int callEnd) {
   int before = e.callDepth++;
   if (before == kMemoryFullDepth) {
     e.state.abandonLine = true;
@@ -251,9 +251,6 @@ bool PushFrame(Engine& e, std::string_view name, int callStart, int callEnd,
   else frame.savedStatement.clear();
   frame.callStart = callStart;
   frame.callEnd = callEnd;
-  for (size_t i = 0; i < argumentCount; ++i) SetText(frame.arguments[i], arguments[i]);
-  for (size_t i = argumentCount; i < frame.filledArguments; ++i) frame.arguments[i].clear();
-  frame.filledArguments = argumentCount;
   SetText(e.state.currentFunction, name.substr(0, 127));
   return true;
 }
@@ -277,18 +274,21 @@ void ParseParameters(LinePlan& plan, std::string_view code) {
   }
 }
 
-// Binds the declared parameter names of the declaration line to the frame's arguments.
-void BindParameters(Engine& e, int declaration) {
+using Arguments = std::array<std::string, CommandRecord::kParams>;
+
+// Binds the declared parameter names of the declaration line to the first `count`
+// arguments (the later names get empty texts). A call binds straight from the
+// command record, which nothing overwrites before the body's first statement.
+void BindParameters(Engine& e, int declaration, const Arguments& arguments, size_t count) {
   std::string_view code = Code(e, declaration);
   LinePlan& plan = e.script.Plan(declaration);
   if (!plan.parametersParsed) ParseParameters(plan, code);
-  const CallFrame& frame = e.callFrames[static_cast<size_t>(e.callDepth)];
   VariableTable& vars = e.variables;
   for (size_t k = 0; k < plan.parameters.size(); ++k) {
     DeclaredParameter& parameter = plan.parameters[k];
     std::string_view name = code.substr(parameter.name.begin, parameter.name.length);
     if (name.empty()) continue;
-    std::string_view value = k < CommandRecord::kParams ? std::string_view(frame.arguments[k]) : "";
+    std::string_view value = k < count ? std::string_view(arguments[k]) : "";
     if (!parameter.plain) {
       WriteVariable(e, name, value);
       continue;
@@ -299,7 +299,7 @@ void BindParameters(Engine& e, int declaration) {
 }
 
 void EnterFunction(Engine& e, int declaration) {
-  BindParameters(e, declaration);
+  BindParameters(e, declaration, e.record.params, static_cast<size_t>(e.record.filledParams));
   e.state.currentLine = declaration + 1;
   // The body's first line runs through its plan (bufferLine); an empty work buffer
   // stands for a body past the last line.
@@ -318,7 +318,7 @@ Result RunSynchronously(Engine& e, int declaration) {
   CallSite* site = e.callSite;
   const int depth = e.callDepth;
   e.callFrames[static_cast<size_t>(depth)].synchronous = true;
-  BindParameters(e, declaration);
+  BindParameters(e, declaration, e.record.params, static_cast<size_t>(e.record.filledParams));
   e.state.currentLine = declaration + 1;
   const uint64_t generation = e.state.bufferGeneration;
   ++e.synchronousCalls;
@@ -361,7 +361,7 @@ Result CallUserFunctionAt(Engine& e, std::string_view name, int declaration) {
   // itself into the frame only now that it is needed.
   CallSite* site = e.callSite;
   int callStart = site ? -1 : e.callStart, callEnd = site ? -1 : e.callEnd;
-  if (!PushFrame(e, name, callStart, callEnd, e.record.params, static_cast<size_t>(e.record.filledParams)))
+  if (!PushFrame(e, name, callStart, callEnd))
     return std::nullopt;
   if (site && e.synchronousCalls < kMaxSynchronousCalls && declaration + 1 < e.script.lineCount())
     return RunSynchronously(e, declaration);
@@ -380,8 +380,8 @@ int CallFunctionFromHost(Engine& e, std::string_view name,
   if (declaration < 0) return 0;
   RunnerScope scope(e);
   e.workBuffer().clear();
-  if (!PushFrame(e, name, -1, -1, arguments, 12)) return 1;
-  BindParameters(e, declaration);
+  if (!PushFrame(e, name, -1, -1)) return 1;
+  BindParameters(e, declaration, arguments, 12);
   e.state.currentLine = declaration + 1;
   RunHandler(e);
   e.workBuffer().clear();

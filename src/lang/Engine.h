@@ -87,8 +87,6 @@ struct ForRecord {
 struct CallFrame {
   int returnLine = -1;
   std::string function;
-  std::array<std::string, CommandRecord::kParams> arguments;
-  size_t filledArguments = CommandRecord::kParams;  // arguments[filledArguments..] are empty
   std::string savedStatement;
   int callStart = -1;
   int callEnd = -1;
