@@ -20,20 +20,11 @@ Host& DefaultHost() {
 }
 
 Engine::Engine(Host* host) : host_(host ? host : &DefaultHost()) {
-  workBuffers_.emplace_back();
-  workBuffer_ = &workBuffers_.front();
+  AddRunnerBuffers();
+  workBuffer_ = workBuffers_.front().get();
   random.Seed(static_cast<uint64_t>(::time(nullptr)));
 }
 
-RunnerScope::RunnerScope(Engine& engine) : engine_(engine), saved_(engine.workBuffer_) {
-  ++engine_.runnerDepth_;
-  if (engine_.runnerDepth_ >= engine_.workBuffers_.size()) engine_.workBuffers_.emplace_back();
-  engine_.workBuffer_ = &engine_.workBuffers_[engine_.runnerDepth_];
-}
-
-RunnerScope::~RunnerScope() {
-  --engine_.runnerDepth_;
-  engine_.workBuffer_ = saved_;
-}
+void Engine::AddRunnerBuffers() { workBuffers_.push_back(std::make_unique<RunnerBuffers>()); }
 
 }  // namespace lang

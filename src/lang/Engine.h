@@ -4,7 +4,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -172,8 +171,10 @@ class Engine {
  private:
   std::unordered_map<std::type_index, std::unique_ptr<SubsystemState>> states_;
   friend class RunnerScope;
+  void AddRunnerBuffers();
   Host* host_;
-  std::deque<RunnerBuffers> workBuffers_;  // one per nesting of running handlers
+  // One per nesting of running handlers; each stays at its address.
+  std::vector<std::unique_ptr<RunnerBuffers>> workBuffers_;
   size_t runnerDepth_ = 0;
   RunnerBuffers* workBuffer_;
 };
@@ -182,8 +183,14 @@ class Engine {
 // started inside a statement never overwrites the statement being evaluated.
 class RunnerScope {
  public:
-  explicit RunnerScope(Engine& engine);
-  ~RunnerScope();
+  explicit RunnerScope(Engine& engine) : engine_(engine), saved_(engine.workBuffer_) {
+    if (++engine_.runnerDepth_ >= engine_.workBuffers_.size()) engine_.AddRunnerBuffers();
+    engine_.workBuffer_ = engine_.workBuffers_[engine_.runnerDepth_].get();
+  }
+  ~RunnerScope() {
+    --engine_.runnerDepth_;
+    engine_.workBuffer_ = saved_;
+  }
   RunnerScope(const RunnerScope&) = delete;
   RunnerScope& operator=(const RunnerScope&) = delete;
 
