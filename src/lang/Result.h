@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "lang/Decimal.h"
+
 namespace lang {
 
 using Result = std::optional<std::string>;
 
-// The decimal digits of an integer, "-" when negative, written backwards from the
-// end of a buffer of at least 20 bytes; returns where they start.
+// The decimal digits of an integer, "-" when negative, written backwards ending at
+// `end` (at most 20 bytes); returns where they start.
 inline char* FormatInteger(int64_t value, char* end) {
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -40,15 +42,6 @@ inline char* FormatInteger(int64_t value, char* end) {
   return p;
 }
 
-// Integers as decimal text, "-" when negative.
-inline std::string IntegerText(int64_t value) {
-  char digits[24];
-  char* start = FormatInteger(value, digits + sizeof digits);
-  return std::string(start, static_cast<size_t>(digits + sizeof digits - start));
-}
-// Flags as "1" and "0".
-inline std::string FlagText(bool value) { return value ? "1" : "0"; }
-
 // Replaces the contents of a text, keeping its capacity; cheaper than assign on the
 // statement path, where the same texts are refilled for every statement.
 inline void SetText(std::string& text, std::string_view value) {
@@ -62,11 +55,37 @@ inline void SetTextIfChanged(std::string& text, std::string_view value) {
   if (std::string_view(text) != value) SetText(text, value);
 }
 
-// Writes an integer's decimal text into `text`, keeping its capacity.
-inline void SetIntegerText(std::string& text, int64_t value) {
+// Integers beyond 32-bit magnitudes, kept out of line so that the common case
+// below stays small.
+[[gnu::noinline]] inline void SetWideIntegerText(std::string& text, int64_t value) {
   char digits[24];
   char* start = FormatInteger(value, digits + sizeof digits);
   SetText(text, std::string_view(start, static_cast<size_t>(digits + sizeof digits - start)));
 }
+
+// Writes an integer's decimal text into `text`, keeping its capacity. Magnitudes
+// below 2^32 (at most 11 bytes with the sign) are written in place, so a text that
+// keeps its length (a loop counter) is neither resized nor copied.
+inline void SetIntegerText(std::string& text, int64_t value) {
+  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  if (magnitude > UINT32_MAX) {
+    SetWideIntegerText(text, value);
+    return;
+  }
+  const size_t length = decimal::DigitCount(static_cast<uint32_t>(magnitude)) + (value < 0 ? 1 : 0);
+  if (text.size() != length) text.resize(length);
+  FormatInteger(value, text.data() + length);
+}
+
+// Integers as decimal text, "-" when negative. The text starts at the longest length
+// of the in-place case, so that case only shortens it (no copy, no allocation).
+inline std::string IntegerText(int64_t value) {
+  std::string text("-4294967295", 11);
+  SetIntegerText(text, value);
+  return text;
+}
+
+// Flags as "1" and "0".
+inline std::string FlagText(bool value) { return value ? "1" : "0"; }
 
 }  // namespace lang

@@ -71,11 +71,23 @@ TEST(Arithmetic, ValueTextOfExpressionsMatchesTheGeneralReader) {
 
 TEST(Arithmetic, IntegerText) {
   const std::pair<int64_t, const char*> cases[] = {
-      {0, "0"}, {7, "7"}, {10, "10"}, {99, "99"}, {100, "100"}, {-1, "-1"}, {-305, "-305"},
-      {INT32_MIN, "-2147483648"}, {4294967295, "4294967295"}, {4294967296, "4294967296"},
+      {0, "0"}, {7, "7"}, {9, "9"}, {10, "10"}, {99, "99"}, {100, "100"}, {-1, "-1"}, {-305, "-305"},
+      {999999, "999999"}, {1000000, "1000000"}, {-9999999, "-9999999"}, {-10000000, "-10000000"},
+      {999999999, "999999999"}, {1000000000, "1000000000"}, {INT32_MAX, "2147483647"},
+      {INT32_MIN, "-2147483648"}, {4294967295, "4294967295"}, {-4294967295, "-4294967295"},
+      {4294967296, "4294967296"}, {-4294967296, "-4294967296"}, {9999999999, "9999999999"},
       {INT64_MAX, "9223372036854775807"}, {INT64_MIN, "-9223372036854775808"},
   };
-  for (const auto& [value, text] : cases) EXPECT_EQ(lang::IntegerText(value), text) << value;
+  // The text written into may be shorter, as long, longer, or held on the heap.
+  const std::string previous[] = {"", "1", "-12345", "-2147483648", std::string(40, 'x')};
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(lang::IntegerText(value), text) << value;
+    for (const std::string& before : previous) {
+      std::string written = before;
+      lang::SetIntegerText(written, value);
+      EXPECT_EQ(written, text) << value << " over \"" << before << '"';
+    }
+  }
 }
 
 TEST(Arithmetic, IsArithmetic) {
