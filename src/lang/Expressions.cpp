@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lang/Bytes.h"
+#include "lang/Decimal.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
 
@@ -23,6 +24,14 @@ float Apply(float a, char op, float b);
 // Reduces n operands, each with the operator that follows it, in the four passes;
 // `ops` holds the operators present (bits of OperatorBit).
 float ReduceOperands(float* v, char* o, size_t n, unsigned ops) {
+  // Up to three operands the passes come down to which operator goes first: the
+  // second only when its pass comes before the first's.
+  if (n == 1) return v[0];
+  if (n == 2) return Apply(v[0], o[0], v[1]);
+  if (n == 3) {
+    if (OperatorBit(o[1]) < OperatorBit(o[0])) return Apply(v[0], o[0], Apply(v[1], o[1], v[2]));
+    return Apply(Apply(v[0], o[0], v[1]), o[1], v[2]);
+  }
   static constexpr char kPasses[] = {'*', '/', '-', '+'};
   for (unsigned k = 0; k < 4; ++k) {
     if (!(ops & (1u << k))) continue;
@@ -276,17 +285,15 @@ static Simple SimpleArithmetic(std::string_view text, int32_t& value) {
     const char* minus = p;
     for (; p != end && *p == '-'; ++p) sign = -1.0f;
     const size_t minusCount = static_cast<size_t>(p - minus);
-    uint32_t number = 0;
-    const char* digits = p;
-    for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - static_cast<unsigned>('0')) < 10; ++p)
-      number = number * 10u + d;
-    anyDigit |= p != digits;
+    const char* digitsStart = p;
+    const uint32_t number = decimal::ReadDigits(p, end);
+    anyDigit |= p != digitsStart;
     values[count] = static_cast<float>(static_cast<int32_t>(number)) * sign;
     if (p == end) {
       if (count > 0) break;
-      const size_t digitCount = static_cast<size_t>(p - digits);
+      const size_t digitCount = static_cast<size_t>(p - digitsStart);
       if (digitCount == 0) return Simple::kUndecided;
-      if (minusCount <= 1 && digitCount <= 7 && (digits[0] != '0' || (digitCount == 1 && minusCount == 0)))
+      if (minusCount <= 1 && digitCount <= 7 && (digitsStart[0] != '0' || (digitCount == 1 && minusCount == 0)))
         return Simple::kAsWritten;
       value = Truncate(values[0]);
       return Simple::kValue;
@@ -302,11 +309,22 @@ static Simple SimpleArithmetic(std::string_view text, int32_t& value) {
   return Simple::kValue;
 }
 
+// A text of at most eight bytes, copied as one word instead of through memcpy.
+static std::string ShortText(std::string_view text) {
+  std::string out("........", 8);
+  const uint64_t word = decimal::LoadUpToEight(text.data(), text.data() + text.size());
+  std::memcpy(out.data(), &word, 8);
+  out.resize(text.size());
+  return out;
+}
+
 std::string ValueText(std::string_view text) {
+  // Most texts that are no arithmetic show it at their first byte.
+  if (text.empty() || kArithmetic.of[static_cast<unsigned char>(text[0])] == 0) return std::string(text);
   int32_t computed;
   switch (SimpleArithmetic(text, computed)) {
     case Simple::kValue: return IntegerText(computed);
-    case Simple::kAsWritten: return std::string(text);
+    case Simple::kAsWritten: return ShortText(text);  // at most a minus and seven digits
     case Simple::kUndecided: break;
   }
   // Groups, blanks, many operands: the general reader (a lone number never gets here).

@@ -69,6 +69,33 @@ TEST(Arithmetic, ValueTextOfExpressionsMatchesTheGeneralReader) {
   }
 }
 
+// The same agreement over generated texts: operands of 0 to 12 digits (runs that
+// end inside, at and past an eight-byte step), with runs of minus signs, joined by
+// the four operators, up to 20 operands (past the one-pass reader's limit), and
+// now and then a blank or a group byte that only the general reader takes.
+TEST(Arithmetic, ValueTextOfGeneratedTextsMatchesTheGeneralReader) {
+  uint32_t state = 12345;
+  auto next = [&state](uint32_t bound) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % bound;
+  };
+  const char kOperators[] = "+-*/";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const uint32_t operands = 1 + next(20);
+    for (uint32_t k = 0; k < operands; ++k) {
+      if (k > 0) text += kOperators[next(4)];
+      if (next(4) == 0) text.append(next(3), '-');
+      const uint32_t digits = next(13);
+      const bool zeros = next(8) == 0;
+      for (uint32_t d = 0; d < digits; ++d) text += zeros ? '0' : static_cast<char>('0' + next(10));
+      if (next(50) == 0) text += next(2) ? ' ' : '\x8F';
+    }
+    std::string expected = lang::IsArithmetic(text) ? lang::IntegerText(lang::EvaluateArithmetic(text, 0)) : text;
+    ASSERT_EQ(lang::ValueText(text), expected) << text;
+  }
+}
+
 TEST(Arithmetic, IntegerText) {
   const std::pair<int64_t, const char*> cases[] = {
       {0, "0"}, {7, "7"}, {9, "9"}, {10, "10"}, {99, "99"}, {100, "100"}, {-1, "-1"}, {-305, "-305"},
