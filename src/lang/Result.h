@@ -85,6 +85,14 @@ inline std::string IntegerText(int64_t value) {
   return text;
 }
 
+// The same as a result, built inside it: converting a text into a result moves it,
+// and moving a short text copies its bytes.
+inline Result IntegerResult(int64_t value) {
+  Result result(std::in_place, "-4294967295", 11);
+  SetIntegerText(*result, value);
+  return result;
+}
+
 // Flags as "1" and "0".
 inline std::string FlagText(bool value) { return value ? "1" : "0"; }
 

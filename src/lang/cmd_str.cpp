@@ -1,5 +1,6 @@
 // The "str" command: substrings, length, case, trimming, search, replace, line
-// breaks and word wrap. Positions count from 0; texts are bytes.
+// breaks and word wrap. Positions count from 0; texts are bytes. Results are built
+// inside the Result itself: moving a short text into one would copy it again.
 #include <string>
 #include <string_view>
 
@@ -24,10 +25,10 @@ Result Sub(Engine& e) {
   const std::string& text = Text(e, 1);
   const size_t position = SizeParam(e, 2, 0);
   if (position > text.size()) return std::nullopt;
-  return text.substr(position, SizeParam(e, 3, 1));
+  return Result(std::in_place, text, position, SizeParam(e, 3, 1));
 }
 
-Result Len(Engine& e) { return IntegerText(static_cast<int64_t>(Text(e, 1).size())); }
+Result Len(Engine& e) { return IntegerResult(static_cast<int64_t>(Text(e, 1).size())); }
 
 // A one-byte text; code 0 gives the empty text.
 Result Char(Engine& e) {
@@ -40,24 +41,24 @@ Result Right(Engine& e) {
   const std::string& text = Text(e, 1);
   const int32_t n = IntParam(e, 2, 0);
   if (n < 0 || static_cast<size_t>(n) > text.size()) return text;
-  return text.substr(static_cast<size_t>(n));
+  return Result(std::in_place, text, static_cast<size_t>(n));
 }
 
-Result Left(Engine& e) { return Text(e, 1).substr(0, SizeParam(e, 2, 0)); }
+Result Left(Engine& e) { return Result(std::in_place, Text(e, 1), 0, SizeParam(e, 2, 0)); }
 
 template <unsigned char (*Map)(unsigned char)>
 Result MapBytes(Engine& e) {
-  std::string out = Text(e, 1);
-  for (char& c : out) c = static_cast<char>(Map(static_cast<unsigned char>(c)));
+  Result out(std::in_place, Text(e, 1));
+  for (char& c : *out) c = static_cast<char>(Map(static_cast<unsigned char>(c)));
   return out;
 }
 
-Result Trim(Engine& e) { return std::string(TrimControl(Text(e, 1))); }
+Result Trim(Engine& e) { return Result(std::in_place, TrimControl(Text(e, 1))); }
 
 // Positions of found patterns; nothing for -1 (the not-found value).
 Result PositionResult(int64_t position) {
   if (position == -1) return std::nullopt;
-  return IntegerText(position);
+  return IntegerResult(position);
 }
 
 // p1 text, p2 pattern, p3 case-sensitive, p4 start, p5..p10 groups to skip:
@@ -81,7 +82,7 @@ Result PosEx(Engine& e) {
 Result Pos(Engine& e) {
   const size_t found = FindText(Text(e, 1), Text(e, 2), SizeParam(e, 4, 0), FlagParam(e, 3));
   if (found == std::string_view::npos) return std::nullopt;
-  return IntegerText(static_cast<int64_t>(found));
+  return IntegerResult(static_cast<int64_t>(found));
 }
 
 // p1 text, p2 old, p3 new, p4 case-sensitive, p5 all unless it begins with "0".

@@ -163,6 +163,7 @@ TEST(Str, Substrings) {
       {"sub", {"hello", "6"}, kNothing},     // beyond the length
       {"sub", {"hello", "-2", "2"}, "he"},   // negative position counts as 0
       {"sub", {"hello", "1", "-1"}, ""},
+      {"sub", {"texts past the short-text buffer", "6", "20"}, "past the short-text "},
       {"len", {"hello"}, "5"},
       {"len", {""}, "0"},
       {"char", {"65"}, "A"},
@@ -185,6 +186,7 @@ TEST(Str, CaseAndTrim) {
       {"lower", {"AbC\xC9z"}, "abc\xC9z"},  // ASCII only
       {"upper", {"aBc\xE9z"}, "ABC\xE9Z"},
       {"upper", {""}, ""},
+      {"upper", {"texts past the short-text buffer"}, "TEXTS PAST THE SHORT-TEXT BUFFER"},
       {"trim", {" \t\x01hi there\r\n"}, "hi there"},
       {"trim", {"\xA0x\xA0"}, "\xA0x\xA0"},
       {"trim", {"   "}, ""},
