@@ -200,23 +200,26 @@ Result ReturnCommand(Engine& e) {
     ReportScriptError(e, kMisplacedEnd);
     return std::nullopt;
   }
-  std::string value;
-  if (isReturn) value = ValueText(e.record.param(1));
   if (static_cast<size_t>(e.callDepth) >= e.callFrames.size()) e.callFrames.resize(static_cast<size_t>(e.callDepth) + 1);
   CallFrame& frame = e.callFrames[static_cast<size_t>(e.callDepth)];
-  std::string& buffer = e.workBuffer();
   ++e.state.bufferGeneration;
   e.state.bufferLine = -1;
   if (frame.synchronous) {
-    frame.returnValue = std::move(value);
-  } else if (frame.callStart < 0 || static_cast<size_t>(frame.callEnd) >= frame.savedStatement.size() ||
-      frame.callStart > frame.callEnd) {
-    buffer = std::move(value);
+    // The value goes straight into the frame the waiting statement reads it from.
+    if (isReturn) frame.returnValue = ValueText(e.record.param(1));
+    else frame.returnValue.clear();
   } else {
-    buffer.assign(frame.savedStatement, 0, static_cast<size_t>(frame.callStart));
-    buffer.append(value);
-    buffer.append(frame.savedStatement, static_cast<size_t>(frame.callEnd) + 1);
-    e.state.rerun = true;
+    std::string value = isReturn ? ValueText(e.record.param(1)) : std::string();
+    std::string& buffer = e.workBuffer();
+    if (frame.callStart < 0 || static_cast<size_t>(frame.callEnd) >= frame.savedStatement.size() ||
+        frame.callStart > frame.callEnd) {
+      buffer = std::move(value);
+    } else {
+      buffer.assign(frame.savedStatement, 0, static_cast<size_t>(frame.callStart));
+      buffer.append(value);
+      buffer.append(frame.savedStatement, static_cast<size_t>(frame.callEnd) + 1);
+      e.state.rerun = true;
+    }
   }
   e.state.currentLine = frame.returnLine;
   --e.callDepth;

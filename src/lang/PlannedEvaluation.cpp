@@ -40,29 +40,33 @@ inline bool MaybeSpecial(uint64_t x) {
   return ((x | ((x - kOnes * 0x10) & ~x)) & kHigh) != 0;
 }
 
-bool HoldsAny(const std::string& text, size_t from, const bool (&table)[256]) {
+// Byte by byte after a first pass over blocks of eight plain bytes.
+[[gnu::noinline]] bool HoldsAnyScanned(const std::string& text, size_t from, const bool (&table)[256]) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data()) + from;
   const unsigned char* end = reinterpret_cast<const unsigned char*>(text.data()) + text.size();
-  // Plain text is passed over eight bytes at a time; the rest is looked up byte by byte.
   for (; end - p >= 8; p += 8) {
     uint64_t x;
     std::memcpy(&x, p, 8);
     if (MaybeSpecial(x)) break;
   }
-  // A short tail is read as one block when the text's own buffer (its capacity and
-  // terminator) reaches eight bytes on; the bytes past the end count as blanks.
-  static_assert(std::endian::native == std::endian::little, "the tail mask keeps the first bytes");
-  const size_t tail = static_cast<size_t>(end - p);
-  if (tail > 0 && tail < 8 && static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(text.data())) + 8 <=
-                                  text.capacity() + 1) {
-    uint64_t x;
-    std::memcpy(&x, p, 8);
-    const uint64_t kept = (uint64_t{1} << (8 * tail)) - 1;  // little-endian: the first `tail` bytes
-    if (!MaybeSpecial((x & kept) | (0x2020202020202020ull & ~kept))) return false;
-  }
   bool found = false;
   for (; p != end; ++p) found |= table[*p];
   return found;
+}
+
+// Whether text[from..] holds a byte of the table. A value of up to eight bytes (most
+// are) is read as one block when the text's own buffer (its capacity and terminator)
+// reaches eight bytes on; the bytes past the end count as blanks.
+inline bool HoldsAny(const std::string& text, size_t from, const bool (&table)[256]) {
+  static_assert(std::endian::native == std::endian::little, "the mask keeps the first bytes");
+  const size_t length = text.size() - from;
+  if (length <= 8 && from + 8 <= text.capacity() + 1) {
+    uint64_t x;
+    std::memcpy(&x, text.data() + from, 8);
+    const uint64_t kept = length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+    if (!MaybeSpecial((x & kept) | (0x2020202020202020ull & ~kept))) return false;
+  }
+  return HoldsAnyScanned(text, from, table);
 }
 
 // The keyword's handler of a segment whose words hold no segment, cached in the plan.
