@@ -24,8 +24,14 @@ int VariableTable::FindOrCreate(std::string_view name) {
 void VariableTable::SetElement(int variable, int element, std::string_view text) {
   if (!valid(variable) || element < 0) return;
   std::vector<std::string>& elements = at(variable).elements;
-  if (static_cast<size_t>(element) >= elements.size()) elements.resize(static_cast<size_t>(element) + 1);
-  elements[static_cast<size_t>(element)].assign(text);
+  const size_t position = static_cast<size_t>(element);
+  if (position < elements.size()) {
+    SetText(elements[position], text);
+    return;
+  }
+  // A new last element (arrays mostly grow one at a time) is made from the text.
+  if (position > elements.size()) elements.resize(position);
+  elements.emplace_back(text);
 }
 
 void VariableTable::Remove(int variable) {

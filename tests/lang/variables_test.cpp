@@ -15,6 +15,9 @@ TEST(Variables, ReferenceForms) {
   EXPECT_EQ(*lang::ReadVariable(e, "a[5]"), "five");
   EXPECT_EQ(*lang::ReadVariable(e, "a[9]"), "");       // above the highest index
   EXPECT_EQ(*lang::ReadVariable(e, "a[2+3]"), "five");  // index expressions
+  lang::WriteVariable(e, "a[6]", "six");                  // one past the highest index
+  lang::WriteVariable(e, "a[2]", "two");                  // over an existing element
+  EXPECT_EQ(*lang::ReadVariable(e, "a[]"), "^^^^two^^^^^^five^^six");
   EXPECT_FALSE(lang::ReadVariable(e, "missing"));
 
   lang::WriteVariable(e, "list[]", "a^^b^^c");
