@@ -1,6 +1,8 @@
 // Arithmetic, IsArithmetic and conditions.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ScriptHarness.h"
 #include "lang/Evaluator.h"
 
@@ -93,6 +95,22 @@ TEST(Arithmetic, ValueTextOfGeneratedTextsMatchesTheGeneralReader) {
     }
     std::string expected = lang::IsArithmetic(text) ? lang::IntegerText(lang::EvaluateArithmetic(text, 0)) : text;
     ASSERT_EQ(lang::ValueText(text), expected) << text;
+  }
+}
+
+// Every short text of one or two operands (a single word is read for those).
+TEST(Arithmetic, ValueTextOfShortTextsMatchesTheGeneralReader) {
+  const char* operands[] = {"", "0", "7", "00", "10", "99", "007", "123", "4567", "65536", "999999", "1234567", "-3"};
+  std::vector<std::string> texts;
+  for (const char* a : operands) {
+    texts.push_back(a);
+    for (char op : std::string("+-*/"))
+      for (const char* b : operands) texts.push_back(std::string(a) + op + b);
+  }
+  texts.push_back("12345678");
+  for (const std::string& text : texts) {
+    if (text.empty() || !lang::IsArithmetic(text)) continue;
+    EXPECT_EQ(lang::ValueText(text), lang::IntegerText(lang::EvaluateArithmetic(text, 0))) << text;
   }
 }
 
