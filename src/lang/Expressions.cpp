@@ -318,36 +318,10 @@ static std::string ShortText(std::string_view text) {
   return out;
 }
 
-// Texts of up to eight bytes read from one word: a lone number without a sign, or
-// two such numbers joined by one operator (the usual values of assignments and
-// returns), read as the one-pass reader reads them; kUndecided for anything else.
-static Simple ShortArithmetic(std::string_view text, int32_t& value) {
-  const uint64_t word = decimal::LoadUpToEight(text.data(), text.data() + text.size());
-  const unsigned first = decimal::LeadingDigits(word);  // bytes past the end are no digits
-  if (first == text.size())
-    return first > 7 || (text[0] == '0' && first > 1) ? Simple::kUndecided : Simple::kAsWritten;
-  if (first == 0 || first + 1 >= text.size()) return Simple::kUndecided;
-  const char op = text[first];
-  if (op != '+' && op != '-' && op != '*' && op != '/') return Simple::kUndecided;
-  const uint64_t rest = word >> (8 * (first + 1));
-  const unsigned second = decimal::LeadingDigits(rest);
-  if (first + 1 + second != text.size()) return Simple::kUndecided;
-  // At most seven digits each: exact in single precision, as the general reader holds them.
-  const float a = static_cast<float>(static_cast<int32_t>(decimal::DigitsValue(word, first)));
-  const float b = static_cast<float>(static_cast<int32_t>(decimal::DigitsValue(rest, second)));
-  value = Truncate(Apply(a, op, b));
-  return Simple::kValue;
-}
-
 std::string ValueText(std::string_view text) {
   // Most texts that are no arithmetic show it at their first byte.
   if (text.empty() || kArithmetic.of[static_cast<unsigned char>(text[0])] == 0) return std::string(text);
   int32_t computed;
-  switch (text.size() <= 8 ? ShortArithmetic(text, computed) : Simple::kUndecided) {
-    case Simple::kValue: return IntegerText(computed);
-    case Simple::kAsWritten: return ShortText(text);
-    case Simple::kUndecided: break;
-  }
   switch (SimpleArithmetic(text, computed)) {
     case Simple::kValue: return IntegerText(computed);
     case Simple::kAsWritten: return ShortText(text);  // at most a minus and seven digits
