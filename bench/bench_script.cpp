@@ -1,7 +1,7 @@
 // Script workloads run by the real interpreter, beside the same workloads in Tcl 8.6
 // and Lua 5.4 (all variables global, as ours are: Tcl runs them at the top level
 // inside "time", Lua with global names), measured in the same run.
-// Prints our time per iteration and the ratio to each peer, each the best of three runs.
+// Prints our time per iteration and the ratio to each peer, each the best of five runs.
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -80,19 +80,18 @@ double RunOurs(const Workload& w) {
   return elapsed.count();
 }
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
-// The shortest of kRuns timings; negative when the program is absent.
-template <typename Timed>
-double Best(Timed timed) {
-  double best = -1;
-  for (int run = 0; run < kRuns; ++run) {
-    double seconds = timed();
-    if (seconds < 0) return -1;
-    if (best < 0 || seconds < best) best = seconds;
+// The shortest of a side's timings so far; negative while the program is absent.
+struct Shortest {
+  double seconds = -1;
+  bool absent = false;
+  void Add(double timed) {
+    if (timed < 0) absent = true;
+    else if (seconds < 0 || timed < seconds) seconds = timed;
   }
-  return best;
-}
+  double Get() const { return absent ? -1 : seconds; }
+};
 
 }  // namespace
 
@@ -108,10 +107,19 @@ int main(int argc, char** argv) {
               "lua5.4", "ratio");
   for (const Workload& w : kWorkloads) {
     if (!only.empty() && only.find(w.name[0]) == std::string::npos) continue;
-    // Best of a few runs for every side alike: the machine's noise only ever slows a run down.
-    double ours = Best([&] { return RunOurs(w); }) * 1e9 / w.iterations;
-    double tcl = peers ? Best([&] { return RunPeer("tclsh", w.tcl, 1e-6); }) * 1e9 / w.iterations : -1;
-    double lua = peers ? Best([&] { return RunPeer("lua5.4", w.lua, 1.0); }) * 1e9 / w.iterations : -1;
+    // Best of a few runs for every side alike (the machine's noise only ever slows a
+    // run down), the sides taking turns so that a slow spell of the machine falls on
+    // all of them.
+    Shortest oursTimes, tclTimes, luaTimes;
+    for (int run = 0; run < kRuns; ++run) {
+      oursTimes.Add(RunOurs(w));
+      if (!peers) continue;
+      if (!tclTimes.absent) tclTimes.Add(RunPeer("tclsh", w.tcl, 1e-6));
+      if (!luaTimes.absent) luaTimes.Add(RunPeer("lua5.4", w.lua, 1.0));
+    }
+    double ours = oursTimes.Get() * 1e9 / w.iterations;
+    double tcl = peers && tclTimes.Get() > 0 ? tclTimes.Get() * 1e9 / w.iterations : -1;
+    double lua = peers && luaTimes.Get() > 0 ? luaTimes.Get() * 1e9 / w.iterations : -1;
     std::printf("%-44s %10.1f %10.1f %8.2f %10.1f %8.2f\n", w.name, ours, tcl, tcl > 0 ? ours / tcl : 0.0, lua,
                 lua > 0 ? ours / lua : 0.0);
   }
