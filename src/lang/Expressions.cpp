@@ -321,6 +321,12 @@ static std::string ShortText(std::string_view text) {
 std::string ValueText(std::string_view text) {
   // Most texts that are no arithmetic show it at their first byte.
   if (text.empty() || kArithmetic.of[static_cast<unsigned char>(text[0])] == 0) return std::string(text);
+  // A lone number of one to seven digits without a leading zero stays as written.
+  if (text.size() <= 7 && (text[0] != '0' || text.size() == 1)) {
+    size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i] - '0') < 10) ++i;
+    if (i == text.size()) return std::string(text);
+  }
   int32_t computed;
   switch (SimpleArithmetic(text, computed)) {
     case Simple::kValue: return IntegerText(computed);
