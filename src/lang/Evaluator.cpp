@@ -12,12 +12,7 @@ namespace lang {
 
 namespace {
 
-// A statement may grow through the values put into it, but not without end.
-#ifdef RAZ_SMALL_BUFFERS
-constexpr size_t kMaxStatementBytes = 64 * 1024;
-#else
-constexpr size_t kMaxStatementBytes = 256u * 1024 * 1024;
-#endif
+constexpr size_t kMaxStatementBytes = MaxStatementBytes();
 // Replacements beyond the segments the statement started with (a value whose text
 // holds segments that produce themselves would otherwise never end).
 constexpr size_t kExtraReplacements = 10000;
@@ -29,8 +24,6 @@ size_t CountOpeners(const std::string& text) {
 }
 
 }  // namespace
-
-size_t MaxStatementBytes() { return kMaxStatementBytes; }
 
 Result EvaluateStatement(Engine& engine, std::string& text, bool run) {
   // Statements evaluated in place name their calls by position in the text itself.

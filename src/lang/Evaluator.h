@@ -17,8 +17,15 @@ Result EvaluateStatement(Engine& engine, std::string& text, bool run);
 // Fills the command record from a statement without segments; false when the
 // parameter closer was missing (or a fourteenth parameter started).
 bool FillRecord(CommandRecord& record, std::string_view text);
-// The largest statement the evaluator builds.
-size_t MaxStatementBytes();
+// The largest statement the evaluator builds: a statement may grow through the
+// values put into it, but not without end.
+inline constexpr size_t MaxStatementBytes() {
+#ifdef RAZ_SMALL_BUFFERS
+  return 64 * 1024;
+#else
+  return 256u * 1024 * 1024;
+#endif
+}
 
 // Fills the command record from a statement without segments and runs it.
 Result SplitStatement(Engine& engine, std::string_view text);
