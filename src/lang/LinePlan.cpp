@@ -13,7 +13,6 @@ void SplitRanges(std::string_view text, uint32_t offset, StaticSplit& split) {
     size_t end = pos;
     while (end < n && text[end] != bytes::kWordSep && text[end] != bytes::kParamOpen) ++end;
     size_t len = end - pos < 31 ? end - pos : 31;
-    split.words[word] = {static_cast<uint32_t>(offset + pos), static_cast<uint32_t>(len)};
     split.wordTexts[static_cast<size_t>(word)] = text.substr(pos, len);
     ++word;
     pos = end;
@@ -129,7 +128,6 @@ void AnalyseLayout(LinePlan& plan, uint32_t segmentIndex, std::string_view code)
     }
   }
   if (placed != seg.childCount) return;
-  for (int w = 0; w < split.wordCount; ++w) layout.split.words[w].begin += seg.bodyBegin;  // no child before
   layout.prefix = {seg.bodyBegin, static_cast<uint32_t>(split.params[0].begin)};
   layout.firstPiece = static_cast<uint32_t>(plan.pieces.size());
   layout.pieceCount = static_cast<uint32_t>(pieces.size());

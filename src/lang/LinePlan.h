@@ -23,9 +23,8 @@ struct TextRange {
 
 // A statement without segments, split once.
 struct StaticSplit {
-  TextRange words[6];
   CommandRecordWords wordTexts;  // the words themselves, the unused ones empty
-  TextRange params[13];
+  TextRange params[13];  // ranges of the code
   uint8_t wordCount = 0;
   uint8_t paramCount = 0;
   bool closed = false;  // the last parameter ended with the parameter closer
@@ -44,7 +43,7 @@ struct ParamPiece {
 
 struct ParamLayout {
   TextRange prefix;  // the words and the parameter opener, as written
-  StaticSplit split; // words as ranges of the code; paramCount and closed
+  StaticSplit split; // the words, paramCount and closed
   uint32_t firstPiece = 0;  // into LinePlan::pieces
   uint32_t pieceCount = 0;
 };
@@ -121,7 +120,8 @@ void BuildLinePlan(LinePlan& plan, std::string_view code, std::string_view label
 // as the reference reader finds it; 0 otherwise.
 uint32_t LiteralIndexedName(std::string_view reference, size_t literalUntil);
 
-// Splits a statement without segments into word and parameter ranges.
+// Splits a statement without segments into its words and parameter ranges (offset
+// added to each range).
 void SplitRanges(std::string_view text, uint32_t offset, StaticSplit& split);
 
 }  // namespace lang

@@ -15,14 +15,10 @@ class DrawCommandTest : public hosttest::HostTest {
  protected:
   DrawCommandTest() { MakeWindow(0, 0, 0, 100, 80); }
 
+  // The host fixture's Run, with the last error of an earlier run forgotten.
   void Run(const std::vector<std::string>& lines, const std::vector<std::string>& more = {}) {
-    std::vector<std::string> script = {"event.go"};
-    script.insert(script.end(), lines.begin(), lines.end());
-    script.push_back("event.end");
-    script.insert(script.end(), more.begin(), more.end());
-    Load(script);
     engine.state.lastError.clear();
-    lang::FireEvent(engine, "go", true, 0, false);
+    HostTest::Run(lines, more);
   }
 
   // The value of one statement ("" when it yields nothing). Memory image
