@@ -17,8 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "Commands.h"
-#include "host/HostCommands.h"
+#include "engine/Libraries.h"
 #include "host/HostState.h"
 #include "host/IdleLoop.h"
 #include "host/QelTimer.h"
@@ -74,8 +73,7 @@ int main(int argc, char** argv) {
   lang::Engine engine;
   host::QtHost qtHost(&engine);
   engine.setHost(&qtHost);
-  raz::RegisterAllCommands(engine);
-  host::RegisterHostCommands(engine);
+  engine::OpenLibraries(engine);
   lang::CompiledScript compiled;
   std::vector<lang::CompileDiagnostic> diagnostics;
   lang::CompileSourceText("event.load\ntime.chrono.start()\nevent.end\nevent.mouse:move\nevent.end\n", compiled,

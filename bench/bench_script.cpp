@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
+#include "engine/Libraries.h"
 #include "lang/Compiler.h"
 #include "lang/Interpreter.h"
 
@@ -72,7 +72,7 @@ double RunOurs(const Workload& w) {
     std::exit(1);
   }
   lang::Engine engine;
-  raz::RegisterAllCommands(engine);
+  engine::OpenLibraries(engine);
   engine.script.Load(compiled.text);
   auto start = std::chrono::steady_clock::now();
   lang::FireEvent(engine, "run", false, -1, false);

@@ -12,9 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lang::Engine engine;
   // Only commands without side effects outside the process.
-  lang::RegisterLanguageCommands(engine.commands);
-  lang::RegisterNumCommand(engine.commands);
-  lang::RegisterStrCommand(engine.commands);
+  lang::OpenLanguage(engine);
+  lang::OpenNum(engine);
+  lang::OpenStr(engine);
   engine.state.statementsLeft = 2000;
   if (!engine.script.Load(std::string(reinterpret_cast<const char*>(data), size))) return 0;
   for (size_t i = 0; i < engine.script.events().size() && i < 8; ++i) {

@@ -63,7 +63,7 @@ class AnimEngine : public QObject {
 // and the timers of unloaded windows.
 void InstallAnimation(lang::Engine& engine);
 
-// Installs the animation and registers the "anim" keyword (cmd_anim.cpp).
-void RegisterAnimCommand(lang::Engine& engine);
+// Installs the animation and opens the "anim" keyword (cmd_anim.cpp).
+void OpenAnim(lang::Engine& engine);
 
 }  // namespace gfx

@@ -56,12 +56,10 @@ std::span<const lang::SubCommand> PixelSubCommands();   // DrawPixels.cpp
 // The fixed words of word 2 ("mem", "isequal", "mx"), DrawImages.cpp.
 std::span<const lang::SubCommand> FixedWords();
 
-// Sub-commands on an image that other files add (text, picture files, ...): rows
-// whose word no table above knows are tried after those tables and before the
-// user-function fallback. Adding a word already present changes nothing.
-void AddDrawSubCommands(std::span<const lang::SubCommand> rows);
-
-// Registers the "draw" keyword.
-void RegisterDrawCommand(lang::CommandTable& table);
+// Opens the "draw" keyword. Sub-commands on an image that other libraries add
+// (text, picture files, ...) extend the keyword in the engine's command table:
+// rows whose word no table above knows are tried after those tables and before
+// the user-function fallback.
+void OpenDraw(lang::Engine& engine);
 
 }  // namespace gfx

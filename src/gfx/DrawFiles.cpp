@@ -140,9 +140,9 @@ constexpr lang::SubCommand kFileSubCommands[] = {
 
 }  // namespace
 
-void AddTextAndFileSubCommands() {
-  AddDrawSubCommands(TextSubCommands());
-  AddDrawSubCommands(kFileSubCommands);
+void OpenDrawTextAndFiles(lang::Engine& engine) {
+  engine.commands.Extend("draw", TextSubCommands());
+  engine.commands.Extend("draw", kFileSubCommands);
 }
 
 }  // namespace gfx

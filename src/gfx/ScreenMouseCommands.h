@@ -8,10 +8,10 @@
 
 namespace gfx {
 
-// Registers the "screen" keyword (cmd_screen.cpp).
-void RegisterScreenCommand(lang::Engine& engine);
-// Registers the "mouse" keyword (cmd_mouse.cpp).
-void RegisterMouseCommand(lang::Engine& engine);
+// Opens the "screen" keyword (cmd_screen.cpp).
+void OpenScreen(lang::Engine& engine);
+// Opens the "mouse" keyword (cmd_mouse.cpp).
+void OpenMouse(lang::Engine& engine);
 
 // The right-click mode "mouse" "rightclickmode" sets (initially 0).
 int32_t RightClickMode(lang::Engine& engine);

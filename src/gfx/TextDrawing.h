@@ -49,8 +49,8 @@ void PlaceInBox(const TextInBox& box, TextExtent extent, int64_t& x, int64_t& y)
 // them and dropped.
 void FoldDescription(Font& font);
 
-// Registers "text", "load" and "save" as draw sub-commands.
-void AddTextAndFileSubCommands();
+// Opens "text", "load" and "save" as sub-commands of "draw" on an image.
+void OpenDrawTextAndFiles(lang::Engine& engine);
 // The "text" row alone (DrawText.cpp).
 std::span<const lang::SubCommand> TextSubCommands();
 

@@ -1,10 +1,10 @@
 // The window command: creating, listing and addressing script windows and every
-// operation on one window. Registers the "window" keyword.
+// operation on one window. Opens the "window" keyword.
 #pragma once
-#include "lang/CommandTable.h"
+#include "lang/Engine.h"
 
 namespace gfx {
 
-void RegisterWindowCommand(lang::CommandTable& table);
+void OpenWindow(lang::Engine& engine);
 
 }  // namespace gfx

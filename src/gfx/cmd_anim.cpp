@@ -116,7 +116,7 @@ Result AnimCommand(Engine& e) {
 
 }  // namespace
 
-void RegisterAnimCommand(lang::Engine& engine) {
+void OpenAnim(lang::Engine& engine) {
   InstallAnimation(engine);
   engine.commands.Add("anim", AnimCommand);
 }

@@ -4,8 +4,8 @@
 // joined here once. An unresolvable address and a word no table knows go to the
 // user-function fallback.
 //
-// Other files add sub-commands on an image (for example "text", "load" and
-// "save") with AddDrawSubCommands from their own registration function; their
+// Other libraries add sub-commands on an image (for example "text", "load" and
+// "save") by extending the "draw" keyword of the engine's command table; their
 // rows are looked up after the tables joined here, before the fallback.
 #include <vector>
 
@@ -46,11 +46,6 @@ int32_t Int(Engine& e, int n, int32_t fallback) { return lang::IntParam(e, n, fa
 
 namespace {
 
-std::vector<lang::SubCommand>& ExtraRows() {
-  static std::vector<lang::SubCommand> rows;
-  return rows;
-}
-
 // Every sub-command on an image, in the order they are recognised.
 const std::vector<lang::SubCommand>& ImageSubCommands() {
   static const std::vector<lang::SubCommand> joined = [] {
@@ -69,7 +64,7 @@ Result DrawStatement(Engine& e) {
   if (!image) return lang::UserFunctionFallback(e);
   std::string_view word3 = e.record.word(3);
   const lang::SubCommand* row = lang::FindRow(ImageSubCommands(), word3);
-  if (!row) row = lang::FindRow(ExtraRows(), word3);
+  if (!row) row = lang::FindRow(e.commands.Extensions("draw"), word3);
   if (!row) return lang::UserFunctionFallback(e);
   // A handler's error report may run script at once; the image of an enclosing
   // statement comes back afterwards.
@@ -82,11 +77,6 @@ Result DrawStatement(Engine& e) {
 
 }  // namespace
 
-void AddDrawSubCommands(std::span<const lang::SubCommand> rows) {
-  for (const lang::SubCommand& row : rows)
-    if (!lang::FindRow(ImageSubCommands(), row.word) && !lang::FindRow(ExtraRows(), row.word)) ExtraRows().push_back(row);
-}
-
-void RegisterDrawCommand(lang::CommandTable& table) { table.Add("draw", DrawStatement); }
+void OpenDraw(lang::Engine& engine) { engine.commands.Add("draw", DrawStatement); }
 
 }  // namespace gfx

@@ -272,7 +272,7 @@ Result MouseCommand(Engine& e) {
 
 int32_t RightClickMode(lang::Engine& engine) { return Mouse(engine).rightClickMode; }
 
-void RegisterMouseCommand(lang::Engine& engine) {
+void OpenMouse(lang::Engine& engine) {
   host::Windows(engine).unloadListeners.push_back(
       [](lang::Engine& e, int index) { Mouse(e).windowShapes[static_cast<size_t>(index)] = 0; });
   engine.commands.Add("mouse", MouseCommand);

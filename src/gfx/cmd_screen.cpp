@@ -178,6 +178,6 @@ Result ScreenCommand(Engine& e) { return lang::DispatchSubCommand(e, kScreenWord
 
 }  // namespace
 
-void RegisterScreenCommand(lang::Engine& engine) { engine.commands.Add("screen", ScreenCommand); }
+void OpenScreen(lang::Engine& engine) { engine.commands.Add("screen", ScreenCommand); }
 
 }  // namespace gfx

@@ -120,6 +120,6 @@ Result WindowCommand(Engine& e) {
 
 }  // namespace
 
-void RegisterWindowCommand(lang::CommandTable& table) { table.Add("window", WindowCommand); }
+void OpenWindow(lang::Engine& engine) { engine.commands.Add("window", WindowCommand); }
 
 }  // namespace gfx

@@ -18,8 +18,23 @@ const SubCommand* FindRow(std::span<const SubCommand> rows, std::string_view wor
 
 void CommandTable::Add(std::string_view keyword, CommandHandler handler, std::span<const SubCommand> rows,
                        int wordIndex) {
-  handlers_[std::string(keyword)] = Entry{handler, rows, wordIndex};
+  Entry& entry = handlers_[std::string(keyword)];
+  entry.handler = handler;
+  entry.rows = rows;
+  entry.wordIndex = wordIndex;
   ++generation_;
+}
+
+void CommandTable::Extend(std::string_view keyword, std::span<const SubCommand> rows) {
+  Entry& entry = handlers_[std::string(keyword)];
+  for (const SubCommand& row : rows)
+    if (!FindRow(entry.extensions, row.word)) entry.extensions.push_back(row);
+  ++generation_;
+}
+
+std::span<const SubCommand> CommandTable::Extensions(std::string_view keyword) const {
+  auto it = handlers_.find(keyword);
+  return it == handlers_.end() ? std::span<const SubCommand>() : std::span<const SubCommand>(it->second.extensions);
 }
 
 CommandHandler CommandTable::Find(std::string_view keyword) const {
@@ -34,12 +49,17 @@ CommandHandler CommandTable::Resolve(std::span<const CommandWord> words) const {
   const Entry& entry = it->second;
   if (entry.rows.empty() || entry.wordIndex < 1 || static_cast<size_t>(entry.wordIndex) > words.size())
     return entry.handler;
-  const SubCommand* row = FindRow(entry.rows, words[static_cast<size_t>(entry.wordIndex - 1)]);
+  std::string_view word = words[static_cast<size_t>(entry.wordIndex - 1)];
+  const SubCommand* row = FindRow(entry.rows, word);
+  if (!row) row = FindRow(entry.extensions, word);
   return row ? row->handler : entry.handler;
 }
 
 Result DispatchSubCommand(Engine& engine, std::span<const SubCommand> table, int wordIndex) {
-  if (const SubCommand* row = FindRow(table, engine.record.word(wordIndex))) return row->handler(engine);
+  std::string_view word = engine.record.word(wordIndex);
+  if (const SubCommand* row = FindRow(table, word)) return row->handler(engine);
+  if (const SubCommand* row = FindRow(engine.commands.Extensions(engine.record.word(1)), word))
+    return row->handler(engine);
   return UserFunctionFallback(engine);
 }
 

@@ -199,8 +199,8 @@ class RunnerScope {
   Engine::RunnerBuffers* saved_;
 };
 
-// Registers the keywords the language core itself handles (s, ?, for, if, doevent,
-// event, function, return, while, var, ...).
-void RegisterLanguageCommands(CommandTable& table);
+// Opens the library of keywords the language core itself handles (s, ?, for, if,
+// doevent, event, function, return, while, var, ...).
+void OpenLanguage(Engine& engine);
 
 }  // namespace lang

@@ -45,7 +45,8 @@ Result NoOperation(Engine&) { return std::nullopt; }
 
 }  // namespace
 
-void RegisterLanguageCommands(CommandTable& table) {
+void OpenLanguage(Engine& engine) {
+  CommandTable& table = engine.commands;
   table.Add("s", ValueCommand);
   table.Add("?", ChoiceCommand);
   table.Add("doevent", DoEventCommand);

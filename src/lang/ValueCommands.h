@@ -1,11 +1,12 @@
-// Registration of the value commands "num" (integers, colours, angles, random
+// The value commands' libraries: "num" (integers, colours, angles, random
 // numbers) and "str" (substrings, case, search, replace, wrapping).
 #pragma once
-#include "lang/CommandTable.h"
 
 namespace lang {
 
-void RegisterNumCommand(CommandTable& table);
-void RegisterStrCommand(CommandTable& table);
+class Engine;
+
+void OpenNum(Engine& engine);
+void OpenStr(Engine& engine);
 
 }  // namespace lang

@@ -120,6 +120,6 @@ Result RunNum(Engine& engine) { return DispatchSubCommand(engine, kNumCommands, 
 
 }  // namespace
 
-void RegisterNumCommand(CommandTable& table) { table.Add("num", RunNum, kNumCommands, 2); }
+void OpenNum(Engine& engine) { engine.commands.Add("num", RunNum, kNumCommands, 2); }
 
 }  // namespace lang

@@ -122,6 +122,6 @@ Result RunStr(Engine& engine) { return DispatchSubCommand(engine, kStrCommands, 
 
 }  // namespace
 
-void RegisterStrCommand(CommandTable& table) { table.Add("str", RunStr, kStrCommands, 2); }
+void OpenStr(Engine& engine) { engine.commands.Add("str", RunStr, kStrCommands, 2); }
 
 }  // namespace lang

@@ -1,9 +1,9 @@
-// Registration of the "disk" command: files, folders and drives.
+// The "disk" command's library: files, folders and drives.
 #pragma once
-#include "lang/CommandTable.h"
+#include "lang/Engine.h"
 
 namespace package {
 
-void RegisterDiskCommand(lang::CommandTable& table);
+void OpenDisk(lang::Engine& engine);
 
 }  // namespace package

@@ -1,9 +1,9 @@
-// Registration of the "qel" command: packages and compiling from scripts.
+// The "qel" command's library: packages and compiling from scripts.
 #pragma once
-#include "lang/CommandTable.h"
+#include "lang/Engine.h"
 
 namespace package {
 
-void RegisterQelCommand(lang::CommandTable& table);
+void OpenQel(lang::Engine& engine);
 
 }  // namespace package

@@ -376,6 +376,6 @@ Result RunDisk(Engine& e) { return lang::DispatchSubCommand(e, kDiskGroups, 2); 
 
 }  // namespace
 
-void RegisterDiskCommand(lang::CommandTable& table) { table.Add("disk", RunDisk); }
+void OpenDisk(lang::Engine& engine) { engine.commands.Add("disk", RunDisk); }
 
 }  // namespace package

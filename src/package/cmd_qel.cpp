@@ -125,6 +125,6 @@ Result QelCommand(Engine& e) { return lang::DispatchSubCommand(e, kQelCommands, 
 
 }  // namespace
 
-void RegisterQelCommand(lang::CommandTable& table) { table.Add("qel", QelCommand); }
+void OpenQel(lang::Engine& engine) { engine.commands.Add("qel", QelCommand); }
 
 }  // namespace package

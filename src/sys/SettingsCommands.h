@@ -1,10 +1,10 @@
-// The keywords of the settings commands built on the registry store.
+// The libraries of the settings commands built on the registry store.
 #pragma once
-#include "lang/CommandTable.h"
+#include "lang/Engine.h"
 
 namespace sys {
 
-void RegisterRegCommand(lang::CommandTable& table);
-void RegisterPathCommand(lang::CommandTable& table);
+void OpenReg(lang::Engine& engine);
+void OpenPath(lang::Engine& engine);
 
 }  // namespace sys

@@ -1,12 +1,12 @@
-// The system services' keywords: each command file registers its keyword.
+// The system services' libraries, one per command file.
 #pragma once
-#include "lang/CommandTable.h"
+#include "lang/Engine.h"
 
 namespace sys {
 
-void RegisterSystemCommand(lang::CommandTable& table);
-void RegisterTimeCommand(lang::CommandTable& table);
-void RegisterAppCommand(lang::CommandTable& table);
-void RegisterKeyboardCommand(lang::CommandTable& table);
+void OpenSystem(lang::Engine& engine);
+void OpenTime(lang::Engine& engine);
+void OpenApp(lang::Engine& engine);
+void OpenKeyboard(lang::Engine& engine);
 
 }  // namespace sys

@@ -136,6 +136,6 @@ Result AppCommand(Engine& e) { return lang::DispatchSubCommand(e, kAppWords, 2);
 
 }  // namespace
 
-void RegisterAppCommand(lang::CommandTable& table) { table.Add("app", AppCommand); }
+void OpenApp(lang::Engine& engine) { engine.commands.Add("app", AppCommand); }
 
 }  // namespace sys

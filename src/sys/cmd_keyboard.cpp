@@ -49,6 +49,6 @@ Result KeyboardCommand(Engine& e) {
 
 }  // namespace
 
-void RegisterKeyboardCommand(lang::CommandTable& table) { table.Add("keyboard", KeyboardCommand); }
+void OpenKeyboard(lang::Engine& engine) { engine.commands.Add("keyboard", KeyboardCommand); }
 
 }  // namespace sys

@@ -84,6 +84,6 @@ Result PathCommand(Engine& e) {
 
 }  // namespace
 
-void RegisterPathCommand(lang::CommandTable& table) { table.Add("path", PathCommand); }
+void OpenPath(lang::Engine& engine) { engine.commands.Add("path", PathCommand); }
 
 }  // namespace sys

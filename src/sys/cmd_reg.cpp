@@ -159,6 +159,6 @@ Result RegCommand(Engine& e) { return lang::DispatchSubCommand(e, kRegWords, 2);
 
 }  // namespace
 
-void RegisterRegCommand(lang::CommandTable& table) { table.Add("reg", RegCommand); }
+void OpenReg(lang::Engine& engine) { engine.commands.Add("reg", RegCommand); }
 
 }  // namespace sys

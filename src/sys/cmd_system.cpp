@@ -207,6 +207,6 @@ Result SystemCommand(Engine& e) { return lang::DispatchSubCommand(e, kSystemWord
 
 }  // namespace
 
-void RegisterSystemCommand(lang::CommandTable& table) { table.Add("system", SystemCommand); }
+void OpenSystem(lang::Engine& engine) { engine.commands.Add("system", SystemCommand); }
 
 }  // namespace sys

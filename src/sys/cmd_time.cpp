@@ -117,6 +117,6 @@ Result TimeCommand(Engine& e) {
 
 }  // namespace
 
-void RegisterTimeCommand(lang::CommandTable& table) { table.Add("time", TimeCommand); }
+void OpenTime(lang::Engine& engine) { engine.commands.Add("time", TimeCommand); }
 
 }  // namespace sys

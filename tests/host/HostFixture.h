@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "host/HostCommands.h"
+#include "engine/Libraries.h"
 #include "host/HostState.h"
 #include "host/IdleLoop.h"
 #include "host/QelTimer.h"
@@ -48,8 +47,7 @@ class HostTest : public ::testing::Test {
   HostTest() {
     Application();
     engine.setHost(&qtHost);
-    raz::RegisterAllCommands(engine);
-    host::RegisterHostCommands(engine);
+    engine::OpenLibraries(engine);
     engine.commands.Add("note", [](lang::Engine& e) -> lang::Result {
       std::string note(e.record.word(2));
       if (!e.record.param(1).empty()) note += "=" + e.record.param(1);

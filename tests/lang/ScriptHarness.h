@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
+#include "engine/Libraries.h"
 #include "lang/ControlFlow.h"
 #include "lang/Engine.h"
 #include "lang/Evaluator.h"
@@ -54,7 +54,7 @@ struct Harness {
   std::vector<std::string> out;
 
   Harness() {
-    raz::RegisterAllCommands(engine);
+    engine::OpenLibraries(engine);
     engine.commands.Add("out", [](lang::Engine& e) -> lang::Result {
       Current()->out.push_back(e.record.param(1));
       return std::nullopt;

@@ -37,8 +37,8 @@ class ScopedEnv {
 // A fresh engine running package `packageId` of family `familyId`.
 struct SettingsEngine : langtest::Harness {
   SettingsEngine(const std::string& familyId, const std::string& packageId) {
-    sys::RegisterRegCommand(engine.commands);
-    sys::RegisterPathCommand(engine.commands);
+    sys::OpenReg(engine);
+    sys::OpenPath(engine);
     package::State(engine).runningFamilyId = familyId;
     package::State(engine).current.packageId = packageId;
   }

@@ -2,7 +2,7 @@
 // sequence.
 #pragma once
 
-namespace host {
+namespace engine {
 
 // Runs the engine with the process's command line; returns the exit status.
 int RunEngine(int argc, char** argv);
@@ -13,4 +13,4 @@ int RunEngine(int argc, char** argv);
 // error when it is not. An explicit QT_QPA_PLATFORM is left alone.
 void ChooseDisplayPlatform();
 
-}  // namespace host
+}  // namespace engine

@@ -1,5 +1,5 @@
 // Start-up, the message loop and the exit sequence of the engine.
-#include "host/Startup.h"
+#include "engine/Startup.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,9 +13,8 @@
 #include <fstream>
 #include <memory>
 
-#include "Commands.h"
 #include "host/EngineUtilities.h"
-#include "host/HostCommands.h"
+#include "engine/Libraries.h"
 #include "host/HostState.h"
 #include "host/IdleLoop.h"
 #include "host/PackagePath.h"
@@ -30,7 +29,9 @@
 #include "package/MergeFiles.h"
 #include "platform/Clock.h"
 
-namespace host {
+namespace engine {
+
+using namespace host;
 
 namespace {
 
@@ -124,8 +125,7 @@ int RunEngine(int argc, char** argv) {
   lang::Engine engine;
   QtHost qtHost(&engine);
   engine.setHost(&qtHost);
-  raz::RegisterAllCommands(engine);
-  RegisterHostCommands(engine);
+  OpenLibraries(engine);
   HostState& host = State(engine);
   for (int i = 0; i < argc; ++i) host.arguments.emplace_back(argv[i]);
   IdleLoop idle(engine);
@@ -194,4 +194,4 @@ int RunEngine(int argc, char** argv) {
   return 0;
 }
 
-}  // namespace host
+}  // namespace engine

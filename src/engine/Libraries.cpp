@@ -1,0 +1,69 @@
+// The library table (see Libraries.h). This file is built twice: into the pure
+// core's engine library, where RAZ_DESKTOP is not defined and only the libraries
+// without a desktop are listed, and into the desktop engine with every row.
+#include "engine/Libraries.h"
+
+#include "engine/FirstUse.h"
+#include "lang/ValueCommands.h"
+#include "package/DiskCommand.h"
+#include "package/QelCommand.h"
+#ifdef RAZ_DESKTOP
+#include "gfx/AnimEngine.h"
+#include "gfx/DrawCommand.h"
+#include "gfx/ScreenMouseCommands.h"
+#include "gfx/TextDrawing.h"
+#include "gfx/WindowCommand.h"
+#include "sys/SettingsCommands.h"
+#include "sys/SysCommands.h"
+#endif
+
+namespace engine {
+
+namespace {
+
+constexpr Library kLibraries[] = {
+    {"s ? doevent event http for if while function return var", lang::OpenLanguage, {}},  // the language itself
+    {"num", lang::OpenNum, {}},      // integers, colours, angles, random numbers
+    {"str", lang::OpenStr, {}},      // texts
+    {"disk", package::OpenDisk, {}}, // files, folders, drives
+    {"qel", package::OpenQel, {}},   // packages and compiling from scripts
+#ifdef RAZ_DESKTOP
+    {"system", sys::OpenSystem, {}},         // process settings, messages, shell
+    {"time", sys::OpenTime, {}},             // clocks and dates
+    {"app", sys::OpenApp, {}},               // installation of the running package
+    {"keyboard", sys::OpenKeyboard, {}},     // key states and key codes
+    {"window", gfx::OpenWindow, {}},         // script windows
+    {"draw", gfx::OpenDraw, {}},             // images and drawing
+    {"draw", gfx::OpenDrawTextAndFiles, {}}, // draw text, load and save image files
+    {"reg", sys::OpenReg, {}},               // the registry store and shared settings
+    {"path", sys::OpenPath, {}},             // well-known folders
+    {"anim", gfx::OpenAnim, {}},             // window motion
+    {"screen", gfx::OpenScreen, {}},         // monitors and screen pixels
+    {"mouse", gfx::OpenMouse, {}},           // the pointer
+    {"browser", nullptr, "browser"},         // the embedded web browser
+    {"sound", nullptr, "media"},             // sound and media channels
+    {"sci", nullptr, "editor"},              // the code editor control
+#endif
+};
+
+}  // namespace
+
+std::span<const Library> Libraries() { return kLibraries; }
+
+void OpenLibraries(lang::Engine& engine) {
+  for (const Library& library : kLibraries) {
+    if (library.open) {
+      library.open(engine);
+      continue;
+    }
+    std::string_view keywords = library.keywords;
+    while (!keywords.empty()) {
+      size_t blank = keywords.find(' ');
+      std::string_view keyword = keywords.substr(0, blank);
+      if (!keyword.empty()) OpenOnFirstUse(engine, keyword, library.plugin);
+      keywords = blank == std::string_view::npos ? std::string_view() : keywords.substr(blank + 1);
+    }
+  }
+}
+
+}  // namespace engine
