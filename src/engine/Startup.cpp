@@ -6,9 +6,10 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QProcess>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -81,10 +82,22 @@ bool LoadMainScript(lang::Engine& engine, const std::string& folder, std::vector
   return lang::LoadScriptFile(engine.script, mainFile, &error);
 }
 
-void RestartWithoutRetry(const HostState& host, const std::string& ownPath) {
-  QProcess::startDetached(QString::fromLocal8Bit(ownPath.c_str()),
-                          {QString::fromLocal8Bit(host.packagePathCopy.c_str()), QStringLiteral("/norestart")});
+// Starts the engine again in this process, on the same package with "/norestart":
+// whoever started the engine waits for the retry and gets its exit status. The
+// registrations end first (their files are closed on exec anyway). Returns only
+// when the engine cannot be started again.
+void RestartWithoutRetry(HostState& host, const std::string& ownPath) {
+  host.registrations.clear();
+  std::string package = host.packagePathCopy, noRestart = "/norestart";
+  std::string self = ownPath;
+  char* argv[] = {self.data(), package.data(), noRestart.data(), nullptr};
+  std::fflush(nullptr);
+  ::execv(self.c_str(), argv);
+  std::fprintf(stderr, "razivoriz: cannot start %s again: %s\n", self.c_str(), std::strerror(errno));
 }
+
+constexpr char kNoPrivateFolderMessage[] =
+    "No private temporary folder for the package: set XDG_RUNTIME_DIR or TMPDIR to a folder of your own.";
 
 // The window flags of the main window follow the hidden and show-in-taskbar
 // settings; CreateScriptWindow applies them.
@@ -118,6 +131,10 @@ void ChooseDisplayPlatform() {
 }
 
 int RunEngine(int argc, char** argv) {
+  if (WantsUsage(std::vector<std::string>(argv, argv + argc))) {
+    std::fputs(kUsageText, stdout);
+    return 0;
+  }
   ChooseDisplayPlatform();
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
@@ -137,6 +154,7 @@ int RunEngine(int argc, char** argv) {
   QGuiApplication::setOverrideCursor(Qt::PointingHandCursor);
   engine.random.Seed(static_cast<uint64_t>(std::time(nullptr)));
   platform::InstanceRegistry registry;
+  registry.RemoveEnded();  // what engines that were killed left behind
   if (auto registration = registry.Register(kSemaphoreName)) host.registrations.push_back(std::move(registration));
 
   // 7-8: the package path and the three early exits.
@@ -145,15 +163,26 @@ int RunEngine(int argc, char** argv) {
   std::string early = EarlyExitMessage(host.packagePath);
   if (!early.empty()) {
     EngineWarning(engine, early);
-    return 0;
+    return EarlyExitStatus(host.packagePath);
   }
 
   // 9-10: open the package into a new working folder, or restart once.
   host.packageBaseName = PackageBaseName(host.packagePath);
   host.packagePathCopy = host.packagePath;
-  if (!OpenRunningPackage(engine)) {
-    if (!WantsNoRestart(host.arguments)) RestartWithoutRetry(host, ownPath);
-    return 0;
+  switch (OpenRunningPackage(engine)) {
+    case OpenOutcome::kOpened:
+      break;
+    case OpenOutcome::kNoPrivateFolder: {
+      std::string message = kNoPrivateFolderMessage;
+      EngineWarning(engine, message);
+      return kExitNoPrivateFolder;
+    }
+    case OpenOutcome::kUnreadable: {
+      if (!WantsNoRestart(host.arguments)) RestartWithoutRetry(host, ownPath);
+      std::string message = "Cannot open this package : " + host.packagePath;
+      EngineWarning(engine, message);
+      return kExitUnreadable;
+    }
   }
   if (::chdir(host.workingFolder.c_str()) != 0)
     std::fprintf(stderr, "razivoriz: cannot enter the working folder %s\n", host.workingFolder.c_str());
@@ -162,6 +191,7 @@ int RunEngine(int argc, char** argv) {
   // 12: assemble and load the main script.
   std::vector<std::string> parts;
   std::string loadError;
+  int status = 0;
   if (LoadMainScript(engine, host.workingFolder, parts, loadError)) {
     qtHost.lineMap = ReadLineMaps(host.workingFolder, parts, engine.script.lineCount());
 
@@ -175,10 +205,10 @@ int RunEngine(int argc, char** argv) {
     idle.Install();
     RunLoop(engine);
   } else {
-    if (!loadError.empty()) {
-      std::fprintf(stderr, "razivoriz: %s\n", loadError.c_str());
-      if (FileExists(host.workingFolder + "identity.tesk")) EngineWarning(engine, loadError);
-    }
+    status = kExitNoScript;
+    if (loadError.empty()) loadError = "The main script cannot be loaded.";
+    std::fprintf(stderr, "razivoriz: %s\n", loadError.c_str());
+    if (FileExists(host.workingFolder + "identity.tesk")) EngineWarning(engine, loadError);
     ShutdownEngine(engine, false);
   }
 
@@ -187,11 +217,11 @@ int RunEngine(int argc, char** argv) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   engine.script.Clear();
   engine.queue.clear();
-  if (!host.keepWorkingFolder) RemoveWorkingFolder(engine);
+  RemoveWorkingFolder(engine);
   host.registrations.clear();
   host.idle = nullptr;
   host.poll = nullptr;
-  return 0;
+  return status;
 }
 
 }  // namespace engine

@@ -76,11 +76,12 @@ constexpr Qt::WindowFlags kDecorationMask = Qt::FramelessWindowHint | Qt::Custom
                                             kSizeButtons | Qt::WindowContextHelpButtonHint |
                                             Qt::MSWindowsFixedSizeDialogHint;
 
-// Border style from the first character of p1 (anything else: none); the window
-// follows its stored position for style "1" or when p2 is "1".
+// Border style from the first character of p1 (anything else, an empty p1 too:
+// none); the window follows its stored position when p1 begins with "1" or p2 is
+// "1", and stops following otherwise.
 Result BorderStyleOp(Engine& e) {
   const std::string& style = P(e, 1);
-  char digit = style.empty() ? '1' : style[0];
+  char digit = style.empty() ? '\0' : style[0];
   const BorderStyle* chosen = &kBorderStyles[1];
   for (const BorderStyle& row : kBorderStyles)
     if (row.digit == digit) chosen = &row;

@@ -62,6 +62,23 @@ std::string EarlyExitMessage(const std::string& packagePath) {
   return std::string("razIvoriz version ") + kEngineVersion;
 }
 
+int EarlyExitStatus(const std::string& packagePath) {
+  if (AsciiLower(packagePath).find(".qel") != std::string::npos)
+    return IsRegularFile(packagePath) ? 0 : kExitNotFound;
+  return kExitNoPackage;
+}
+
+bool WantsUsage(const std::vector<std::string>& args) {
+  return args.size() > 1 && (args[1] == "--help" || args[1] == "-h");
+}
+
+const char kUsageText[] =
+    "usage: razivoriz PACKAGE.qel [/norestart]\n"
+    "Runs a package. Without PACKAGE.qel it runs the package named after the engine.\n"
+    "Exit status: 0 the package ran; 2 no package named; 3 the package is not found;\n"
+    "4 the package cannot be read; 5 no private temporary folder; 6 its main script\n"
+    "cannot be loaded.\n";
+
 std::string PackageBaseName(const std::string& packagePath) {
   size_t slash = packagePath.find_last_of('/');
   std::string name = slash == std::string::npos ? packagePath : packagePath.substr(slash + 1);

@@ -4,10 +4,11 @@
 #include "host/EngineUtilities.h"
 #include "host/HostState.h"
 #include "package/Package.h"
+#include "package/WorkingFolder.h"
 
 namespace host {
 
-bool OpenRunningPackage(lang::Engine& engine) {
+OpenOutcome OpenRunningPackage(lang::Engine& engine) {
   HostState& host = State(engine);
   package::PackageState& packages = package::State(engine);
   // A package without a family (or an identifier) would register under the engine's
@@ -19,23 +20,31 @@ bool OpenRunningPackage(lang::Engine& engine) {
   };
   packages.processMessages = [] { ProcessPendingMessages(); };
 
+  if (packages.TempRoot().empty()) return OpenOutcome::kNoPrivateFolder;
   package::OpenRequest request;
   request.makeWorkingFolder = true;
   request.registerInstance = true;
   // A package refused before its working folder was made has an unreadable header;
   // an entry that could not be written leaves the rest of start-up to fail on its own.
   package::OpenPackage(engine, host.packagePath, request);
-  if (packages.workingFolder.empty()) return false;
+  if (packages.workingFolder.empty()) {
+    // The header was read but no folder could be made in a root that checked out.
+    package::PackageTable table;
+    return package::ReadPackageTable(host.packagePath, table) ? OpenOutcome::kNoPrivateFolder
+                                                              : OpenOutcome::kUnreadable;
+  }
   host.workingFolder = packages.workingFolder;
   packages.runningPackagePath = host.packagePath;
   host.packageId = packages.current.packageId;
   host.familyId = packages.runningFamilyId;
-  return true;
+  return OpenOutcome::kOpened;
 }
 
 void RemoveWorkingFolder(lang::Engine& engine) {
   package::PackageState& packages = package::State(engine);
-  if (!packages.workingFolder.empty()) package::DeleteWorkingFolder(packages, packages.workingFolder);
+  if (!State(engine).keepWorkingFolder && !packages.workingFolder.empty())
+    package::DeleteWorkingFolder(packages, packages.workingFolder);
+  package::ReleaseWorkingFolder(packages);
 }
 
 }  // namespace host

@@ -7,13 +7,19 @@
 
 namespace host {
 
+enum class OpenOutcome {
+  kOpened,          // the working folder is made and the entries extracted
+  kUnreadable,      // the package header cannot be read
+  kNoPrivateFolder, // no temporary root that only this user may use
+};
+
 // Reads the header of the package at the host state's package path, makes a new
 // working folder (mode 0700) and extracts every entry into it; fills the working
-// folder and the package and family identifiers of the host state. False when the
-// header cannot be read.
-bool OpenRunningPackage(lang::Engine& engine);
+// folder and the package and family identifiers of the host state.
+OpenOutcome OpenRunningPackage(lang::Engine& engine);
 
-// Removes the working folder of the running package.
+// At exit: removes the working folder of the running package unless the script
+// asked to keep it; either way the folder is no longer marked as in use.
 void RemoveWorkingFolder(lang::Engine& engine);
 
 }  // namespace host

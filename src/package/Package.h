@@ -21,6 +21,8 @@ struct PackageState : lang::SubsystemState {
   std::string workingFolder;    // ends with "/"; empty until one is made
   std::string runningPackagePath;  // the package the engine runs (set by the host)
   std::string tempRoot;         // ends with "/"; empty: DefaultTempRoot()
+  int workingFolderLock = -1;   // held while the working folder is in use (WorkingFolder.h)
+  std::string workingFolderLockPath;
 
   // Registers this process under a name ("sem_dedozeved" + identifier); set by the
   // host's platform layer. Without it nothing is registered.
@@ -83,7 +85,9 @@ bool ReadPackageTable(const std::string& packagePath, PackageTable& table, Table
 // root. True when the folder does not exist.
 bool DeleteWorkingFolder(PackageState& state, const std::string& folder);
 
-// ($TMPDIR or /tmp) + "/dedozeved/".
+// A folder only this user may use, made on first use: $XDG_RUNTIME_DIR/dedozeved/,
+// else ($TMPDIR or /tmp)/dedozeved-UID/, else (when that name is taken by someone
+// else or a link) a fresh one made by mkdtemp. Empty when none is safe.
 std::string DefaultTempRoot();
 // "\" taken as "/".
 std::string NormalizePath(std::string_view path);

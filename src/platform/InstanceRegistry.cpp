@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -105,27 +106,61 @@ std::unique_ptr<InstanceRegistration> InstanceRegistry::Register(std::string_vie
   return std::make_unique<InstanceRegistration>(fd, live);
 }
 
-int InstanceRegistry::Count(std::string_view name) const {
-  std::string folder = FolderOf(name);
-  if (folder.empty()) return 0;
+namespace {
+
+constexpr char kPendingPrefix[] = "new-";
+constexpr time_t kPendingLifetime = 60;  // seconds a registration may take to be set up
+
+// Counts the live registrations of one name's folder and removes the files of
+// ended ones: "live-" files nobody holds, and "new-" files nobody holds that are
+// older than any registration takes to set up (their process ended in between).
+int CountAndClear(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return 0;
   int live = 0;
+  const time_t now = ::time(nullptr);
   while (dirent* entry = ::readdir(dir)) {
     std::string_view file = entry->d_name;
-    if (file.substr(0, sizeof kLivePrefix - 1) != kLivePrefix) continue;
+    const bool isLive = file.substr(0, sizeof kLivePrefix - 1) == kLivePrefix;
+    const bool isPending = file.substr(0, sizeof kPendingPrefix - 1) == kPendingPrefix;
+    if (!isLive && !isPending) continue;
     std::string path = folder + std::string(file);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;  // removed meanwhile by its owner
+    struct stat info {};
+    const bool stalePending = isPending && ::fstat(fd, &info) == 0 && now - info.st_mtime > kPendingLifetime;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      ++live;  // held: its process runs
-    } else {
+      if (isLive) ++live;  // held: its process runs
+    } else if (isLive || stalePending) {
       ::unlink(path.c_str());  // nobody holds it: the process has ended without unregistering
     }
     ::close(fd);
   }
   ::closedir(dir);
   return live;
+}
+
+}  // namespace
+
+int InstanceRegistry::Count(std::string_view name) const {
+  std::string folder = FolderOf(name);
+  return folder.empty() ? 0 : CountAndClear(folder);
+}
+
+void InstanceRegistry::RemoveEnded() const {
+  if (root_.empty()) return;
+  DIR* dir = ::opendir(root_.c_str());
+  if (!dir) return;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    std::string folder = root_ + name;
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    CountAndClear(folder + "/");
+    ::rmdir(folder.c_str());  // refused while a registration is in it
+  }
+  ::closedir(dir);
 }
 
 }  // namespace platform

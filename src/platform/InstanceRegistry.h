@@ -35,6 +35,10 @@ class InstanceRegistry {
   // files of registrations whose process has ended.
   int Count(std::string_view name) const;
 
+  // Removes what ended processes left in every name's folder (see Count), and the
+  // folders left empty; run when an engine starts.
+  void RemoveEnded() const;
+
   // The folder that holds the registrations of `name` (the name is encoded so that
   // any text, also one taken from a package or a script, stays one plain folder name).
   std::string FolderOf(std::string_view name) const;

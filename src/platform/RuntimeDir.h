@@ -1,5 +1,6 @@
 // The per-user runtime folder shared by every engine process of the user:
-// $XDG_RUNTIME_DIR when set, else a private folder under /tmp. Lock files of the
+// $XDG_RUNTIME_DIR when it is a private folder of the user, else a private folder
+// under /tmp. Lock files of the
 // instance registry live below it.
 #pragma once
 #include <string>
@@ -12,7 +13,7 @@ namespace platform {
 std::string RuntimeFolder();
 
 // Creates `path` (without trailing "/") with mode 0700 unless it exists; true when
-// it is then a real folder owned by this user.
+// it is then a real folder owned by this user that no one else may use.
 bool MakePrivateFolder(const std::string& path);
 
 }  // namespace platform

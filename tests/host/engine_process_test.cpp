@@ -1,6 +1,8 @@
-// The engine as a process: the early exits with their messages, a package run from
-// start-up to app.close, and the working folder removed or kept at exit.
+// The engine as a process: the early exits with their messages and exit statuses,
+// a package run from start-up to app.close, the working folder removed or kept at
+// exit, its private temporary root, and what a killed engine leaves behind.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,14 +31,21 @@ class EngineProcessTest : public ::testing::Test {
     fs::create_directories(folder / "tmp");
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    environment = "TMPDIR=" + (folder / "tmp").string() + " XDG_RUNTIME_DIR=" + (folder / "runtime").string();
   }
   ~EngineProcessTest() override { fs::remove_all(folder); }
 
-  // Runs the engine without a display, with its own temporary and runtime folders.
-  Outcome Run(const std::vector<std::string>& args) {
-    std::string command = "env QT_QPA_PLATFORM=offscreen TMPDIR=" + (folder / "tmp").string() +
-                          " XDG_RUNTIME_DIR=" + (folder / "runtime").string() + " " RAZIVORIZ_PATH;
+  // The engine's command line without a display, in `environment`.
+  std::string Command(const std::vector<std::string>& args) {
+    std::string command = "env " + environment + " QT_QPA_PLATFORM=offscreen " RAZIVORIZ_PATH;
     for (const std::string& arg : args) command += " '" + arg + "'";
+    return command;
+  }
+
+  // Runs the engine, with its own temporary and runtime folders unless the test
+  // changed `environment`.
+  Outcome Run(const std::vector<std::string>& args) {
+    std::string command = Command(args);
     command += " 2>/dev/null";
     Outcome outcome;
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -68,6 +77,7 @@ class EngineProcessTest : public ::testing::Test {
     for (const auto& [file, librarySource] : libraries) WriteCompiled(stage / file, librarySource);
     package::PackageState state;
     lang::Random random;
+    random.Seed(std::hash<std::string>{}(name));  // each package its own identifier
     state.current.packageId = package::MakeUniqueId(random);
     std::string output = (folder / (name + ".qel")).string();
     EXPECT_EQ(package::BuildPackage(state, stage.string(), output, "", false, family), package::kBuildDone);
@@ -75,7 +85,7 @@ class EngineProcessTest : public ::testing::Test {
   }
 
   int WorkingFolders() {
-    fs::path root = folder / "tmp" / "dedozeved";
+    fs::path root = folder / "runtime" / "dedozeved";
     if (!fs::exists(root)) return 0;
     int count = 0;
     for (const auto& entry : fs::directory_iterator(root)) count += entry.is_directory() ? 1 : 0;
@@ -83,18 +93,97 @@ class EngineProcessTest : public ::testing::Test {
   }
 
   fs::path folder;
+  std::string environment;  // variables for the engine, as env takes them
 };
 
+// Every failure to start shows its message and ends with its own exit status.
 TEST_F(EngineProcessTest, EarlyExitsShowTheirMessages) {
-  EXPECT_EQ(Run({"/nowhere/app.qel"}).output, "Cannot find /nowhere/app.qel\n\nRazIvoriz version 301\n");
-  EXPECT_EQ(Run({"/nowhere/readme.txt"}).output, "Cannot read this file : /nowhere/readme.txt\n");
-  // Without an argument the engine runs the package named after itself.
-  EXPECT_EQ(Run({""}).output, "Cannot find " RAZIVORIZ_PATH ".qel\n\nRazIvoriz version 301\n");
-  std::ofstream(folder / "broken.qel") << "Z not a package";
-  Outcome refused = Run({(folder / "broken.qel").string(), "/norestart"});
-  EXPECT_EQ(refused.status, 0);
-  EXPECT_EQ(refused.output, "");  // an unreadable header ends the engine without a message
+  const std::string broken = (folder / "broken.qel").string();
+  std::ofstream(broken) << "Z not a package";
+  const struct {
+    std::vector<std::string> args;
+    std::string output;
+    int status;
+  } cases[] = {
+      {{"/nowhere/app.qel"}, "Cannot find /nowhere/app.qel\n\nRazIvoriz version 301\n", 3},
+      {{"/nowhere/readme.txt"}, "Cannot read this file : /nowhere/readme.txt\n", 2},
+      // Without an argument the engine runs the package named after itself.
+      {{""}, "Cannot find " RAZIVORIZ_PATH ".qel\n\nRazIvoriz version 301\n", 3},
+      // An unreadable header: one retry (in the same process, so the caller gets
+      // its status), then the message.
+      {{broken}, "Cannot open this package : " + broken + "\n", 4},
+      {{broken, "/norestart"}, "Cannot open this package : " + broken + "\n", 4},
+  };
+  for (const auto& c : cases) {
+    Outcome outcome = Run(c.args);
+    EXPECT_EQ(outcome.output, c.output) << c.args[0];
+    EXPECT_EQ(outcome.status, c.status) << c.args[0];
+  }
   EXPECT_EQ(WorkingFolders(), 0);
+  Outcome help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.substr(0, 42), "usage: razivoriz PACKAGE.qel [/norestart]\n");
+}
+
+// Without a private runtime folder the engine makes its own root in TMPDIR; a name
+// taken there by a link does not stop it, and with nowhere safe it says so.
+TEST_F(EngineProcessTest, TemporaryRootOnlyTheUserOwns) {
+  const std::string path = Package("root", "event.load\nsystem.message(\"ran\")\napp.close()\nevent.end\n");
+  const fs::path tmp = folder / "tmp";
+  const fs::path target = folder / "target";
+  fs::create_directories(target);
+  fs::create_directory_symlink(target, tmp / ("dedozeved-" + std::to_string(::geteuid())));
+  environment = "-u XDG_RUNTIME_DIR TMPDIR=" + tmp.string();
+  Outcome outcome = Run({path});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.output, "ran\n");
+  EXPECT_TRUE(fs::is_empty(target));
+  int fresh = 0;
+  for (const auto& entry : fs::directory_iterator(tmp))
+    fresh += entry.path().filename().string().rfind("dedozeved-" + std::to_string(::geteuid()) + "-", 0) == 0;
+  EXPECT_EQ(fresh, 1);
+
+  environment = "-u XDG_RUNTIME_DIR TMPDIR=" + (folder / "missing" / "deeper").string();
+  outcome = Run({path});
+  EXPECT_EQ(outcome.status, 5);
+  EXPECT_EQ(outcome.output,
+            "No private temporary folder for the package: set XDG_RUNTIME_DIR or TMPDIR to a folder of your "
+            "own.\n");
+}
+
+// An engine killed by a signal leaves its working folder and its registrations;
+// the next engine to start removes both, and leaves a folder a script kept.
+TEST_F(EngineProcessTest, NextEngineRemovesWhatAKilledOneLeft) {
+  const std::string waiting = Package("waiting", "event.load\nsystem.message(\"up\")\nevent.end\n", "WAITERS");
+  FILE* pipe = ::popen(("exec " + Command({waiting})).c_str(), "r");
+  ASSERT_TRUE(pipe);
+  char line[16] = {};
+  ASSERT_TRUE(std::fgets(line, sizeof line, pipe));  // "up": its folder is made
+  ASSERT_EQ(WorkingFolders(), 1);
+  // popen's shell was replaced by the engine: its pid is the reader's child.
+  std::string pid;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string self, name, state, parent;
+    if (stat >> self >> name >> state >> parent && parent == std::to_string(::getpid()) &&
+        name.find("razivoriz") != std::string::npos)
+      pid = self;
+  }
+  ASSERT_FALSE(pid.empty());
+  ::kill(std::stoi(pid), SIGKILL);
+  ::pclose(pipe);
+  fs::path killed;
+  for (const auto& entry : fs::directory_iterator(folder / "runtime" / "dedozeved"))
+    if (entry.is_directory()) killed = entry.path();
+  ASSERT_TRUE(fs::exists(killed / "identity.tesk"));
+  EXPECT_FALSE(fs::is_empty(folder / "runtime" / "razivoriz-instances"));
+
+  EXPECT_EQ(Run({Package("keep", "event.load\napp.close(1)\nevent.end\n", "OTHERS")}).status, 0);
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_EQ(WorkingFolders(), 1);  // the kept one
+  EXPECT_EQ(Run({Package("plain", "event.load\napp.close()\nevent.end\n", "OTHERS")}).status, 0);
+  EXPECT_EQ(WorkingFolders(), 1);  // a kept folder is no engine's: it stays
+  EXPECT_TRUE(fs::is_empty(folder / "runtime" / "razivoriz-instances"));
 }
 
 TEST_F(EngineProcessTest, RunsAPackageAndRemovesItsWorkingFolder) {
@@ -130,7 +219,8 @@ TEST_F(EngineProcessTest, CloseWithKeepLeavesTheWorkingFolder) {
   std::string path = Package("keep", "event.load\napp.close(1)\nevent.end\n");
   EXPECT_EQ(Run({path}).status, 0);
   ASSERT_EQ(WorkingFolders(), 1);
-  for (const auto& entry : fs::directory_iterator(folder / "tmp" / "dedozeved")) {
+  for (const auto& entry : fs::directory_iterator(folder / "runtime" / "dedozeved")) {
+    if (!entry.is_directory()) continue;
     EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms::owner_all);  // private to the user
     EXPECT_TRUE(fs::exists(entry.path() / "identity.tesk"));
   }

@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/InstanceRegistry.h"
 
@@ -19,6 +22,7 @@ class InstancesTest : public ::testing::Test {
   InstancesTest() {
     root = fs::temp_directory_path() / ("instances-test-" + std::to_string(::getpid()));
     fs::create_directories(root);
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace);  // as the runtime folder is
   }
   ~InstancesTest() override { fs::remove_all(root); }
   platform::InstanceRegistry Registry() { return platform::InstanceRegistry(root.string() + "/"); }
@@ -76,6 +80,40 @@ TEST_F(InstancesTest, KilledProcessIsNotCounted) {
   EXPECT_EQ(files, 1);
   ::close(ready[0]);
   ::close(ready[1]);
+}
+
+// What a killed process left (its registrations under three names) is removed when
+// the next engine starts, without counting first; live registrations stay.
+TEST_F(InstancesTest, NextStartRemovesWhatKilledProcessesLeft) {
+  auto registry = Registry();
+  const std::vector<std::string> names = {"sem_dedozeved", "sem_dedozeved11AAAA2222BBBB33", "sem_dedozevedFAMILY"};
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::vector<std::unique_ptr<platform::InstanceRegistration>> held;
+    for (const std::string& name : names) held.push_back(registry.Register(name));
+    char byte = 1;
+    (void)!::write(ready[1], &byte, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  auto mine = registry.Register("sem_dedozeved");
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  for (const std::string& name : names) ASSERT_TRUE(fs::exists(registry.FolderOf(name))) << name;
+
+  registry.RemoveEnded();
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    left.push_back(fs::relative(entry.path(), root).string().substr(0, 19));
+  EXPECT_EQ(left, (std::vector<std::string>{"sem_dedozeved", "sem_dedozeved/live-"}));
+  EXPECT_EQ(registry.Count("sem_dedozeved"), 1);
 }
 
 TEST_F(InstancesTest, HostileNamesStayInsideTheRegistry) {

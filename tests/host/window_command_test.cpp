@@ -212,10 +212,25 @@ TEST_F(WindowTest, FlagsOfDraggingAndClosing) {
   EXPECT_FALSE(Slot(1).positionFollow);
   EXPECT_FALSE(Form(1)->windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_TRUE(Form(1)->isVisible());
-  Run({"window.1.borderstyle(3, 1)"});
-  EXPECT_TRUE(Slot(1).positionFollow);
-  Run({"window.1.borderstyle(1)"});
-  EXPECT_TRUE(Form(1)->windowFlags().testFlag(Qt::FramelessWindowHint));
+  // statement, position-follow flag after it, frameless after it
+  const struct {
+    const char* statement;
+    bool follow;
+    bool frameless;
+  } styles[] = {
+      {"window.1.borderstyle(3, 1)", true, false},  // p2 "1" follows whatever the style
+      {"window.1.borderstyle(1)", true, true},      // style "1" (none) follows
+      {"window.1.borderstyle()", false, true},      // empty p1: no frame, and no following
+      {"window.1.borderstyle(, 1)", true, true},    // ... unless p2 asks for it
+      {"window.1.borderstyle(x)", false, true},     // an unknown digit: no frame
+      {"window.1.borderstyle(2, 0)", false, false},
+  };
+  for (const auto& c : styles) {
+    Slot(1).positionFollow = !c.follow;
+    Run({c.statement});
+    EXPECT_EQ(Slot(1).positionFollow, c.follow) << c.statement;
+    EXPECT_EQ(Form(1)->windowFlags().testFlag(Qt::FramelessWindowHint), c.frameless) << c.statement;
+  }
 }
 
 TEST_F(WindowTest, CloseOfMainIsRefused) {

@@ -2,18 +2,24 @@
 // and extracting, working folders and their removal.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "package/Package.h"
 #include "package/TempFolder.h"
+#include "package/WorkingFolder.h"
 
 namespace {
 
@@ -349,17 +355,159 @@ TEST_F(Package, DeleteWorkingFolderStaysInsideTheTemporaryRoot) {
   EXPECT_EQ(dir.Read("temproot/w-1/sub/b.txt"), "b");
 }
 
-TEST_F(Package, TemporaryRootOfAnotherUserIsLeftAlone) {
-  const char* saved = std::getenv("TMPDIR");
-  std::string savedValue = saved ? saved : "";
-  ::setenv("TMPDIR", dir.root().c_str(), 1);
-  std::string root = dir.root();
-  root.pop_back();
-  EXPECT_EQ(package::DefaultTempRoot(), root + "/dedozeved/");
-  dir.Write("dedozeved", "not a folder of ours");
-  EXPECT_EQ(package::DefaultTempRoot(), root + "/dedozeved-" + std::to_string(::geteuid()) + "/");
-  if (saved) ::setenv("TMPDIR", savedValue.c_str(), 1);
-  else ::unsetenv("TMPDIR");
+// Sets environment variables for one test and puts them back afterwards.
+class ScopedEnvironment {
+ public:
+  void Set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.try_emplace(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+bool IsPrivateFolderOfMine(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+         (info.st_mode & 0777) == 0700;
+}
+
+// The temporary root is a folder only this user may use: the runtime folder when it
+// is private, else a folder of the user's own in TMPDIR, else a fresh one when
+// someone else holds that name.
+TEST_F(Package, TemporaryRootIsPrivateToTheUser) {
+  ScopedEnvironment environment;
+  const std::string tmp = dir.MakeFolder("tmp");
+  const std::string runtime = dir.MakeFolder("runtime");
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string own = tmp + "dedozeved-" + std::to_string(::geteuid());
+  environment.Set("TMPDIR", tmp.c_str());
+
+  environment.Set("XDG_RUNTIME_DIR", runtime.c_str());
+  EXPECT_EQ(package::DefaultTempRoot(), runtime + "dedozeved/");
+  EXPECT_TRUE(IsPrivateFolderOfMine(runtime + "dedozeved"));
+  // A runtime folder others may enter, or a link, is not used.
+  fs::permissions(runtime, fs::perms::owner_all | fs::perms::others_exec, fs::perm_options::replace);
+  EXPECT_EQ(package::DefaultTempRoot(), own + "/");
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  fs::create_directory_symlink(runtime, dir.Path("runtime-link"));
+  environment.Set("XDG_RUNTIME_DIR", dir.Path("runtime-link").c_str());
+  EXPECT_EQ(package::DefaultTempRoot(), own + "/");
+  EXPECT_TRUE(IsPrivateFolderOfMine(own));
+
+  // What may be found under the user's name in TMPDIR instead of a private folder.
+  environment.Set("XDG_RUNTIME_DIR", nullptr);
+  const std::string elsewhere = dir.MakeFolder("elsewhere");
+  fs::permissions(elsewhere, fs::perms::owner_all, fs::perm_options::replace);
+  const struct {
+    const char* what;
+    std::function<bool()> plant;  // false: cannot be planted by this user (skipped)
+  } planted[] = {
+      {"a link to a private folder", [&] { fs::create_directory_symlink(elsewhere, own); return true; }},
+      {"a file", [&] { dir.Write("tmp/dedozeved-" + std::to_string(::geteuid()), "x"); return true; }},
+      {"a folder others may change", [&] {
+         fs::create_directory(own);
+         fs::permissions(own, fs::perms::all, fs::perm_options::replace);
+         return true;
+       }},
+      {"a folder of another user", [&] {
+         fs::create_directory(own);
+         fs::permissions(own, fs::perms::owner_all, fs::perm_options::replace);
+         return ::geteuid() == 0 && ::chown(own.c_str(), 65534, 65534) == 0;
+       }},
+  };
+  for (const auto& c : planted) {
+    std::error_code ignored;
+    fs::remove_all(own, ignored);
+    if (!c.plant()) continue;
+    const std::string root = package::DefaultTempRoot();
+    EXPECT_TRUE(std::regex_match(root, std::regex(own + "-[A-Za-z0-9]{6}/"))) << c.what << ": " << root;
+    EXPECT_TRUE(IsPrivateFolderOfMine(root.substr(0, root.size() - 1))) << c.what;
+    EXPECT_EQ(package::DefaultTempRoot(), root) << c.what;  // the same for the whole process
+    EXPECT_FALSE(fs::exists(elsewhere + "dedozeved")) << c.what;
+  }
+
+  // Nowhere to make a private folder: no root at all, and no working folder.
+  environment.Set("TMPDIR", dir.Path("missing/deeper").c_str());
+  EXPECT_EQ(package::DefaultTempRoot(), "");
+  EXPECT_FALSE(package::EnsureTempRoot(""));
+}
+
+// A working folder is held by its engine through a lock file beside it; the next
+// working folder made removes those whose engine has ended, and nothing else.
+TEST_F(Package, WorkingFoldersOfEndedEnginesAreRemoved) {
+  dir.MakeFolder("src");
+  dir.Write("src/identity.tesk", "script");
+  state.current = {"", "12ABCD3456EFGH78", "", "", ""};
+  ASSERT_EQ(Build("src"), package::kBuildDone);
+  package::OpenRequest request;
+  request.makeWorkingFolder = true;
+
+  // An engine that makes its folder, writes a sub-folder into it and waits until killed.
+  auto StartEngine = [&](bool release) {
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+      random.Seed(static_cast<uint64_t>(::getpid()));  // each engine names its folder its own way
+      bool opened = package::OpenPackage(state, random, dir.Path("out.qel"), request);
+      if (opened) fs::create_directories(state.workingFolder + "sub/deeper");
+      if (release) package::ReleaseWorkingFolder(state);  // as an engine whose script keeps its folder
+      std::string folder = opened ? state.workingFolder : "";
+      (void)!::write(ready[1], folder.data(), folder.size());
+      ::close(ready[1]);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char buffer[PATH_MAX] = {};
+    ssize_t n = ::read(ready[0], buffer, sizeof buffer - 1);
+    ::close(ready[0]);
+    return std::make_pair(child, std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0));
+  };
+  auto [killed, killedFolder] = StartEngine(false);
+  auto [kept, keptFolder] = StartEngine(true);
+  auto [running, runningFolder] = StartEngine(false);
+  ASSERT_FALSE(killedFolder.empty());
+  ASSERT_FALSE(keptFolder.empty());
+  ASSERT_FALSE(runningFolder.empty());
+  for (pid_t child : {killed, kept}) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  // An unheld lock beside a link: the link is no working folder and is left.
+  dir.MakeFolder("outside");
+  dir.Write("outside/keep.txt", "stays");
+  fs::create_directory_symlink(dir.Path("outside"), dir.Path("temproot/link-00AAAA0000AAAA00"));
+  dir.Write("temproot/link-00AAAA0000AAAA00.lock", "");
+  EXPECT_TRUE(fs::exists(killedFolder + "sub/deeper"));
+
+  ASSERT_TRUE(package::OpenPackage(state, random, dir.Path("out.qel"), request));
+  const std::string mine = state.workingFolder;
+  EXPECT_FALSE(fs::exists(killedFolder));
+  EXPECT_FALSE(fs::exists(killedFolder.substr(0, killedFolder.size() - 1) + ".lock"));
+  EXPECT_TRUE(fs::exists(keptFolder + "identity.tesk"));
+  EXPECT_TRUE(fs::exists(runningFolder + "sub/deeper"));
+  EXPECT_EQ(dir.Read("outside/keep.txt"), "stays");
+  EXPECT_TRUE(fs::is_symlink(dir.Path("temproot/link-00AAAA0000AAAA00")));
+
+  // This process's own folder: held, and its lock goes with the release.
+  const std::string lock = mine.substr(0, mine.size() - 1) + ".lock";
+  EXPECT_TRUE(fs::exists(lock));
+  EXPECT_TRUE(package::DeleteWorkingFolder(state, mine));
+  package::ReleaseWorkingFolder(state);
+  EXPECT_FALSE(fs::exists(lock));
+  ::kill(running, SIGKILL);
+  ::waitpid(running, nullptr, 0);
 }
 
 TEST_F(Package, UniqueIdentifiers) {

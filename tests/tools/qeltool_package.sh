@@ -60,6 +60,35 @@ check "media file back" "JPEG" "$(cat out/logo.jpg)"
 "$qeltool" extract app.qel filtered 'LOGO.JPG^^readme.txt' > /dev/null
 check "filtered extract" "logo.jpg readme.txt" "$(ls filtered | tr '\n' ' ' | sed 's/ $//')"
 
+# A link to a file outside the folder stops the build, named, with nothing written;
+# a link to a file of the folder is packed as that file; --follow-links packs both.
+mkdir linked
+printf 'secret' > outside.txt
+printf 'inside' > linked/a.txt
+ln -s ../outside.txt linked/leak.txt
+ln -s a.txt linked/alias.txt
+ln -s .. linked/up
+"$qeltool" build linked -o linked.qel > /dev/null 2> errors.txt
+check "exit status with a link outside" 1 "$?"
+check "message for a link outside" "qeltool build: linked/leak.txt is a symbolic link to a file outside the folder ($(pwd -P)/outside.txt)
+qeltool build: nothing written: remove those links, or give --follow-links to pack what they point to" "$(cat errors.txt)"
+check "no package with a link outside" no "$( [ -e linked.qel ] && echo yes || echo no )"
+rm linked/leak.txt
+"$qeltool" build linked -o linked.qel > /dev/null
+check "a link inside the folder is packed" "a.txt__ alias.txt__" "$("$qeltool" inspect linked.qel | tail -n +9 | awk '{print $3}' | sort | tr '\n' ' ' | sed 's/ $//')"
+ln -s ../outside.txt linked/leak.txt
+"$qeltool" build linked -o linked.qel --follow-links > /dev/null
+check "--follow-links packs the link" "0 3" "$? $("$qeltool" inspect linked.qel | sed -n 6p | awk '{print $2}')"
+
+# Header texts and names reach the terminal escaped: control characters, C1
+# controls and bytes that are no UTF-8 as \xNN, a backslash doubled; UTF-8 text stays.
+"$qeltool" build app -o esc.qel --note "$(printf 'a\033[31mred\033]0;x\007\tb')" \
+  --long-note "$(printf 'caf\303\251 \302\233 \377 back\\slash')" > /dev/null
+"$qeltool" inspect esc.qel > inspect.txt
+check "escaped notes" 'short note:          a\x1b[31mred\x1b]0;x\x07\x09b
+long note:           café \xc2\x9b \xff back\\slash' "$(sed -n 4,5p inspect.txt)"
+check "no control byte reaches the terminal" 0 "$(tr -d '\n' < inspect.txt | tr -d '\040-\176\200-\377' | wc -c | tr -d ' ')"
+
 head -c 293 app.qel > broken.qel
 printf 'lots' >> broken.qel
 head -c 300 /dev/zero >> broken.qel

@@ -3,9 +3,12 @@
 // identity.tesk, _identity.lib and _identity2.lib, each with a line map (.map: the
 // source line of every compiled line, one number per line). The work happens in a
 // temporary copy of the folder; the folder itself is never changed, and nothing is
-// written when a script does not compile.
+// written when a script does not compile. A symbolic link that leads outside the
+// folder stops the build (each is named) unless --follow-links asks to pack what
+// it points to; a link to a file of the folder itself is packed as that file.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -36,6 +39,18 @@ struct BuildOptions {
   std::string shortNote;
   std::string longNote;
   bool includeSources = false;
+  bool followLinks = false;
+};
+
+// Options without a value: the flag and the switch it turns on.
+struct SwitchOption {
+  const char* flag;
+  bool BuildOptions::*field;
+};
+
+constexpr SwitchOption kSwitchOptions[] = {
+    {"--include-sources", &BuildOptions::includeSources},  // pack the .lum sources too
+    {"--follow-links", &BuildOptions::followLinks},        // pack what links outside the folder point to
 };
 
 // Options that take a value: the flag, the field it fills, the longest value.
@@ -79,8 +94,11 @@ bool Refuse(std::string& error, std::string message) {
 bool ParseArguments(const std::vector<std::string>& args, BuildOptions& options, std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--include-sources") {
-      options.includeSources = true;
+    const SwitchOption* switchOption = nullptr;
+    for (const SwitchOption& o : kSwitchOptions)
+      if (arg == o.flag) switchOption = &o;
+    if (switchOption) {
+      options.*(switchOption->field) = true;
       continue;
     }
     const ValueOption* option = nullptr;
@@ -142,6 +160,32 @@ bool CompileScripts(const fs::path& folder, std::vector<CompiledFile>& compiled)
     compiled.push_back(std::move(file));
   }
   return allCompiled;
+}
+
+// True when `path` lies inside `folder` (both absolute and canonical).
+bool IsWithin(const fs::path& path, const fs::path& folder) {
+  auto [end, ignored] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return end == folder.end() && path != folder;
+}
+
+// Names every symbolic link of the folder that would pack a file from outside it
+// and returns false when there is one: the package would otherwise carry files the
+// author never put into the folder. Links to folders are left out like folders.
+bool LinksStayInside(const fs::path& folder) {
+  std::error_code code;
+  const fs::path inside = fs::canonical(folder, code);
+  if (code) return true;  // the listing that follows reports an unreadable folder
+  bool allInside = true;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
+    std::error_code linkCode;
+    if (!entry.is_symlink(linkCode) || !entry.is_regular_file(linkCode)) continue;
+    const fs::path target = fs::canonical(entry.path(), linkCode);
+    if (!linkCode && IsWithin(target, inside)) continue;
+    std::fprintf(stderr, "qeltool build: %s is a symbolic link to a file outside the folder (%s)\n",
+                 entry.path().string().c_str(), target.string().c_str());
+    allInside = false;
+  }
+  return allInside;
 }
 
 void ShowProgress(const char* what, size_t done, size_t total) {
@@ -230,6 +274,9 @@ int RunBuild(const std::vector<std::string>& args) {
     options.output = (fs::path(options.folder).is_absolute() ? output : fs::relative(output)).string();
   }
 
+  if (!options.followLinks && !LinksStayInside(folder))
+    return Fail(kName, "nothing written: remove those links, or give --follow-links to pack what they point to");
+
   std::vector<CompiledFile> compiled;
   if (!CompileScripts(folder, compiled)) return 1;
 
@@ -262,7 +309,8 @@ int RunBuild(const std::vector<std::string>& args) {
 }
 
 const ToolRegistration kRegistration(
-    {kName, "DIR [-o FILE.qel] [--family ID] [--id ID] [--note TEXT] [--long-note TEXT] [--include-sources]",
+    {kName,
+     "DIR [-o FILE.qel] [--family ID] [--id ID] [--note TEXT] [--long-note TEXT] [--include-sources] [--follow-links]",
      "compile a folder's scripts and pack the folder into a package (DIR.qel by default)", RunBuild});
 
 }  // namespace

@@ -1,13 +1,19 @@
 // qeltool run: builds a folder or a single source script into a temporary package
 // (through "qeltool build", so a folder and its package behave the same) and runs
-// the engine on it; the exit status is the engine's.
+// the engine on it; the exit status is the engine's. SIGTERM, SIGINT or SIGHUP to
+// the tool go on to the program it waits for, and the tool then ends by the same
+// signal after removing its temporary folder.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,15 +47,60 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
   return true;
 }
 
+constexpr int kForwardedSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+volatile sig_atomic_t waitedFor = 0;  // the child being waited for, or 0
+volatile sig_atomic_t received = 0;   // the first forwarded signal, or 0
+
+void Forward(int signal) {
+  if (!received) received = signal;
+  if (waitedFor > 0) ::kill(static_cast<pid_t>(waitedFor), signal);
+}
+
+// Forwards the signals to the child while the tool waits for it. A signal the tool
+// was started to ignore (nohup, a background job) stays ignored, for the child too.
+class ForwardSignals {
+ public:
+  ForwardSignals() {
+    struct sigaction action {};
+    action.sa_handler = Forward;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(kForwardedSignals); ++i) {
+      ::sigaction(kForwardedSignals[i], nullptr, &saved_[i]);
+      if (saved_[i].sa_handler != SIG_IGN) ::sigaction(kForwardedSignals[i], &action, nullptr);
+    }
+  }
+  ~ForwardSignals() {
+    waitedFor = 0;
+    for (size_t i = 0; i < std::size(kForwardedSignals); ++i) ::sigaction(kForwardedSignals[i], &saved_[i], nullptr);
+  }
+  // In the child: back to what the tool was started with.
+  void Restore() const {
+    for (size_t i = 0; i < std::size(kForwardedSignals); ++i) ::sigaction(kForwardedSignals[i], &saved_[i], nullptr);
+  }
+
+ private:
+  struct sigaction saved_[std::size(kForwardedSignals)] {};
+};
+
 // Runs a program and waits; the exit status, or 1 when it could not run or died.
 // With quiet set its standard output is discarded (its errors still show).
 int RunAndWait(const std::vector<std::string>& command, bool quiet = false) {
+  if (received) return 1;  // a signal came before: nothing more is started
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
+  ForwardSignals forwarding;
+  // Held back around the fork: the parent forwards them once it knows the child,
+  // and the child starts with the actions the tool was started with.
+  sigset_t held, previous;
+  sigemptyset(&held);
+  for (int signal : kForwardedSignals) sigaddset(&held, signal);
+  ::sigprocmask(SIG_BLOCK, &held, &previous);
   pid_t child = ::fork();
-  if (child < 0) return 1;
   if (child == 0) {
+    forwarding.Restore();
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (quiet) {
       int null = ::open("/dev/null", O_WRONLY);
       if (null >= 0) ::dup2(null, STDOUT_FILENO);
@@ -58,6 +109,9 @@ int RunAndWait(const std::vector<std::string>& command, bool quiet = false) {
     std::perror(argv[0]);
     ::_exit(127);
   }
+  if (child > 0) waitedFor = child;
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (child < 0) return 1;
   int status = 0;
   while (::waitpid(child, &status, 0) < 0)
     if (errno != EINTR) return 1;
@@ -117,11 +171,22 @@ int Run(const std::vector<std::string>& args) {
   return RunAndWait(command);
 }
 
+// After a forwarded signal the tool ends by that signal too, once the temporary
+// folder is gone, so whoever started it sees how the run ended.
+int RunThenPassOnSignal(const std::vector<std::string>& args) {
+  const int status = Run(args);
+  if (const int signal = received) {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+  }
+  return status;
+}
+
 const ToolRegistration kRegistration({
     "run",
     "DIR|FILE.lum|FILE.qel [ARGS...]",
     "build to a temporary package if needed and run the engine on it (ARGS follow the package)",
-    Run,
+    RunThenPassOnSignal,
 });
 
 }  // namespace
