@@ -2,6 +2,11 @@
 // current image, and the image out to BMP (at a chosen depth) or JPEG (quality,
 // greyscale). Paths are script paths (see package/ScriptPath.h); extensions are
 // compared without regard to case.
+//
+// Scripts see the fixed messages and results; the reader's or writer's own reason
+// ("unsupported BMP depth", "cannot create /x/a.bmp: No such file or directory")
+// goes with the report to the host, which shows it to authors with the script's
+// file and line.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -9,6 +14,7 @@
 #include <thread>
 
 #include "gfx/DrawCommand.h"
+#include "gfx/QtPngPicture.h"
 #include "gfx/TextDrawing.h"
 #include "gfx/image/BmpCodec.h"
 #include "gfx/image/IconCodec.h"
@@ -28,6 +34,8 @@ namespace {
 
 constexpr char kNotFound[] = "Image cannot be found : ";
 constexpr char kNotLoaded[] = "The image has not been loaded, probably because used by another application.";
+constexpr char kNotSaved[] = "Image cannot be saved in this format : ";
+constexpr char kCannotCreate[] = "Cannot create file ";
 // How long "save" waits for a written file to become readable.
 constexpr auto kReadableWait = std::chrono::seconds(2);
 
@@ -51,17 +59,21 @@ Result NotFound(Engine& e) {
   return std::nullopt;
 }
 
-// ".ico": the icon at the asked size (32 by 32 by default) laid over the image
-// at (p2, p3) without growing it; the result is its width.
+Result NotLoaded(Engine& e, const std::string& reason) {
+  lang::ReportScriptError(e, kNotLoaded + Param(e, 1), reason);
+  return std::nullopt;
+}
+
+// ".ico": the icon at the asked size (32 by 32 by default; 0 or less keeps the
+// picture's own) laid over the image at (p2, p3) without growing it; the result
+// is its width. Only the part that lands on the image is scaled.
 Result LoadIcon(Engine& e, const std::string& path) {
+  const int32_t width = Int(e, 4, 32), height = Int(e, 5, 32);
   IconPicture icon;
   std::string error;
-  if (!ReadIconFile(path, Int(e, 4, 32), Int(e, 5, 32), icon, error)) {
-    lang::ReportScriptError(e, kNotLoaded + Param(e, 1));
-    return std::nullopt;
-  }
-  DrawIcon(Current(e), icon, Int(e, 2, 0), Int(e, 3, 0));
-  return lang::IntegerText(icon.width());
+  if (!ReadIconFile(path, width, height, icon, error, DecodePngPicture)) return NotLoaded(e, error);
+  DrawIcon(Current(e), icon, Int(e, 2, 0), Int(e, 3, 0), width, height);
+  return lang::IntegerText(width > 0 ? width : icon.width());
 }
 
 // p1 file, p2 x, p3 y, p4 and p5 the icon size.
@@ -77,14 +89,17 @@ Result Load(Engine& e) {
   bool read = true;
   if (extension == ".bmp") read = ReadBmpFile(path, loaded, error);
   if (extension == ".jpg") read = ReadJpegFile(path, loaded, error, {.bestQuality = true});
-  if (!read) {
-    lang::ReportScriptError(e, kNotLoaded + Param(e, 1));
-    return std::nullopt;
-  }
-  loaded.SetFormat(24);
+  if (!read) return NotLoaded(e, error);
+  // Everything that could fail is checked before the image changes: a picture
+  // that cannot be placed is an error, never a size reported over nothing drawn.
+  if (!loaded.SetFormat(24)) return NotLoaded(e, "the picture is too large at 24 bits per pixel");
   Image& image = Current(e);
   const int32_t x = Int(e, 2, 0), y = Int(e, 3, 0);
-  image.GrowTo(int64_t{x} + loaded.width(), int64_t{y} + loaded.height());
+  const int64_t right = std::max<int64_t>(image.width(), int64_t{x} + loaded.width());
+  const int64_t bottom = std::max<int64_t>(image.height(), int64_t{y} + loaded.height());
+  if (!FitsLimits(right, bottom, 24) || !image.GrowTo(right, bottom))
+    return NotLoaded(e, "the image cannot grow to " + std::to_string(right) + " by " + std::to_string(bottom) +
+                            " pixels to hold the picture");
   if (!loaded.empty()) PlainCopy(loaded, Rect{0, 0, loaded.width(), loaded.height()}, image, x, y);
   image.SetFormat(24);
   return lang::IntegerText(loaded.width()) + "^^" + lang::IntegerText(loaded.height());
@@ -98,36 +113,46 @@ void WaitUntilReadable(const std::string& path) {
 }
 
 // ".bmp": a copy at 32 bits, or in the image's own format with p2 "high"; a
-// depth in p2 then sets that format.
+// depth in p2 then sets that format. A file that cannot be written abandons the
+// statement as an exception.
 bool SaveBmp(Engine& e, const std::string& path) {
   Image copy;
   copy.AssignPixels(Current(e));
-  if (Param(e, 2) != "high") copy.SetFormat(32);
+  std::string error;
+  if (Param(e, 2) != "high" && !copy.SetFormat(32)) error = "the image is too large at 32 bits per pixel";
   const int32_t depth = Int(e, 2, 0);
-  if (IsPixelFormat(depth)) copy.SetFormat(depth);
-  if (!WriteBmpFile(path, copy)) {
-    lang::ReportScriptError(e, "Cannot create file " + path);
-    return false;
-  }
-  return true;
+  if (error.empty() && IsPixelFormat(depth) && !copy.SetFormat(depth))
+    error = "the image is too large at " + std::to_string(depth) + " bits per pixel";
+  if (error.empty() && WriteBmpFile(path, copy, error)) return true;
+  lang::RaiseScriptException(e, kCannotCreate + Param(e, 1), error);
+  return false;
 }
 
-// p1 file; for a BMP p2 the depth, for a JPEG p2 the quality (80, low 8 bits, 0
-// taken as 1) and p3 the greyscale flag.
+// ".jpg": the quality is p2 (80) reduced to its low 8 bits, 0 taken as 1; p3,
+// when given, the greyscale flag. A file that cannot be written gives "toolarge".
+bool SaveJpeg(Engine& e, const std::string& path) {
+  JpegWriteOptions options;
+  options.quality = Int(e, 2, 80) & 0xFF;
+  if (options.quality == 0) options.quality = 1;
+  if (Given(e, 3)) options.greyscale = Param(e, 3).starts_with("1");
+  std::string error;
+  if (WriteJpegFile(path, Current(e), options, error)) return true;
+  lang::ReportScriptNote(e, "JPEG file not written: " + path, error);
+  return false;
+}
+
+// p1 file; p2 and p3 as the format takes them. Another extension writes
+// nothing and is reported.
 Result Save(Engine& e) {
   const std::string path = package::ScriptPath(Param(e, 1));
   const std::string extension = Extension(path);
   if (extension == ".bmp") {
     if (!SaveBmp(e, path)) return std::nullopt;
   } else if (extension == ".jpg") {
-    JpegWriteOptions options;
-    options.quality = Int(e, 2, 80) & 0xFF;
-    if (options.quality == 0) options.quality = 1;
-    if (Given(e, 3)) options.greyscale = Param(e, 3).starts_with("1");
-    std::string error;
-    if (!WriteJpegFile(path, Current(e), options, error)) return std::string("toolarge");
+    if (!SaveJpeg(e, path)) return std::string("toolarge");
   } else {
-    return std::nullopt;  // nothing written
+    lang::ReportScriptError(e, kNotSaved + Param(e, 1), "only .bmp and .jpg files are written");
+    return std::nullopt;
   }
   WaitUntilReadable(path);
   return std::string("success");

@@ -17,6 +17,7 @@
 #include "host/WindowTable.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
+#include "package/ScriptPath.h"
 
 namespace gfx {
 
@@ -205,7 +206,7 @@ Result Load(Engine& e) {
     QObject::connect(mouse.animation.get(), &QTimer::timeout, [&e] { StepUserPointer(e); });
   }
   mouse.animation->stop();
-  if (ReadPointerFile(e.record.param(1), pointer, error)) {
+  if (ReadPointerFile(package::ScriptPath(e.record.param(1)), pointer, error)) {
     for (const CursorFrame& frame : pointer.frames) mouse.userFrames.push_back(FrameCursor(frame));
     mouse.userSequence = pointer.sequence;
     mouse.userRates = pointer.rates;

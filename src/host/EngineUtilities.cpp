@@ -13,6 +13,7 @@
 #include "host/TrazIvorizWin.h"
 #include "host/WindowTable.h"
 #include "lang/Interpreter.h"
+#include "package/ScriptPath.h"
 #include "platform/InstanceRegistry.h"
 #include "platform/Language.h"
 
@@ -142,12 +143,13 @@ int CountInstances(std::string_view name) { return platform::InstanceRegistry().
 std::string LanguageName() { return platform::UserLanguageName(); }
 
 std::optional<QIcon> LoadIconFile(lang::Engine& engine, const std::string& path) {
+  const std::string file = package::ScriptPath(path);
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
+  if (::stat(file.c_str(), &info) != 0) {
     lang::ReportScriptError(engine, path + " cannot be found.");
     return std::nullopt;
   }
-  return QIcon(QString::fromLocal8Bit(path.c_str()));
+  return QIcon(QString::fromLocal8Bit(file.c_str()));
 }
 
 }  // namespace host

@@ -54,8 +54,9 @@ int CountInstances(std::string_view name);
 // The user's language from the locale ("ENGLISH", "SPANISH", ..., "unknown").
 std::string LanguageName();
 
-// The icon in a file for windows and the application; reports "FILE cannot be
-// found." and gives nothing when the file does not exist.
+// The icon in a file (a script path, see package/ScriptPath.h) for windows and the
+// application; reports "FILE cannot be found." and gives nothing when the file
+// does not exist.
 std::optional<QIcon> LoadIconFile(lang::Engine& engine, const std::string& path);
 
 }  // namespace host

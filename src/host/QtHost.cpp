@@ -21,10 +21,10 @@ std::string QtHost::WindowName(int index) {
 
 void QtHost::RequestTerminate(lang::Engine& engine) { ShutdownEngine(engine, false); }
 
-std::string ErrorReportLine(const lang::ScriptErrorInfo& info, const std::vector<std::string>& lineMap,
-                            bool silent) {
-  std::string line = "razivoriz: script error";
-  if (silent) line += " (silent during _initialize)";
+namespace {
+
+// "HEADING in CONTEXT, line N (FILE:LINE): MESSAGE (DETAIL) | statement: ... | command: ..."
+std::string ReportLine(std::string line, const lang::ScriptErrorInfo& info, const std::vector<std::string>& lineMap) {
   line += " in " + (info.context.empty() ? std::string("(no event)") : info.context);
   if (info.line >= 0) {
     line += ", line " + std::to_string(info.line);
@@ -32,16 +32,36 @@ std::string ErrorReportLine(const lang::ScriptErrorInfo& info, const std::vector
       line += " (" + lineMap[static_cast<size_t>(info.line)] + ")";
   }
   line += ": " + info.message;
+  if (!info.detail.empty()) line += " (" + info.detail + ")";
   if (!info.lineText.empty()) line += " | statement: " + info.lineText;
   line += " | command: " + info.command;
   return line;
 }
 
-void QtHost::ScriptErrorReported(lang::Engine& engine, const lang::ScriptErrorInfo& info) {
-  std::string line = ErrorReportLine(info, lineMap, engine.state.currentEvent == "_initialize");
+void WriteLine(std::string line) {
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
+}
+
+}  // namespace
+
+std::string ErrorReportLine(const lang::ScriptErrorInfo& info, const std::vector<std::string>& lineMap,
+                            bool silent) {
+  return ReportLine(silent ? "razivoriz: script error (silent during _initialize)" : "razivoriz: script error",
+                    info, lineMap);
+}
+
+std::string NoteReportLine(const lang::ScriptErrorInfo& info, const std::vector<std::string>& lineMap) {
+  return ReportLine("razivoriz: note", info, lineMap);
+}
+
+void QtHost::ScriptErrorReported(lang::Engine& engine, const lang::ScriptErrorInfo& info) {
+  WriteLine(ErrorReportLine(info, lineMap, engine.state.currentEvent == "_initialize"));
+}
+
+void QtHost::ScriptNoteReported(lang::Engine& engine, const lang::ScriptErrorInfo& info) {
+  WriteLine(NoteReportLine(info, lineMap));
 }
 
 std::vector<std::string> ReadLineMaps(const std::string& folder, const std::vector<std::string>& parts,

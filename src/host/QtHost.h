@@ -1,6 +1,7 @@
 // The desktop side of the language core's host seam: the tick counter, window
 // names for event suffixes, termination, and the author's view of script errors
-// (each report is also written to standard error as one readable line).
+// (each report, and each note of why a statement failed, is also written to
+// standard error as one readable line).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -19,6 +20,7 @@ class QtHost : public lang::Host {
   std::string WindowName(int index) override;
   void RequestTerminate(lang::Engine& engine) override;
   void ScriptErrorReported(lang::Engine& engine, const lang::ScriptErrorInfo& info) override;
+  void ScriptNoteReported(lang::Engine& engine, const lang::ScriptErrorInfo& info) override;
 
   // Source locations of the compiled lines ("identity.lum:12"), when the package
   // carries a line map; empty otherwise.
@@ -33,6 +35,8 @@ class QtHost : public lang::Host {
 // The readable line written for an error report (without the final line break).
 std::string ErrorReportLine(const lang::ScriptErrorInfo& info, const std::vector<std::string>& lineMap,
                             bool silent);
+// The same for a note: a failure the script sees only as a result or an exception.
+std::string NoteReportLine(const lang::ScriptErrorInfo& info, const std::vector<std::string>& lineMap);
 
 // Reads the line maps of the merged script from the working folder: for each part
 // ("identity", then the libraries "_identity" and "_identity2" that were merged) the

@@ -16,6 +16,9 @@ struct ScriptErrorInfo {
   std::string message;
   std::string command;   // the command as the record held it: word.word(p1,p2)
   std::string lineText;  // the compiled line shown in source-like form
+  // Why the command failed in its own words ("not a JPEG file"), for authors only:
+  // scripts see just the message. Empty when the command gives no reason.
+  std::string detail = {};
 };
 
 class Host {
@@ -29,6 +32,9 @@ class Host {
   virtual void RequestTerminate(Engine& engine);
   // Every script error report, also those a script handles or that are silent.
   virtual void ScriptErrorReported(Engine& engine, const ScriptErrorInfo& info) {}
+  // A failure the script sees only as a result text or as the "exception" event,
+  // told to authors with the statement it happened in.
+  virtual void ScriptNoteReported(Engine& engine, const ScriptErrorInfo& info) {}
 };
 
 // The host used when nobody installs one: real tick counter, no windows.

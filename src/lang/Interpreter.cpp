@@ -201,12 +201,17 @@ std::string SourceLikeText(std::string_view compiled) {
   return out;
 }
 
-void ReportScriptError(Engine& engine, std::string_view message) {
+namespace {
+
+// Where a report happens: the handler or function, the line, the statement and
+// the command record as they stand.
+ScriptErrorInfo ReportAtStatement(Engine& engine, std::string_view message, std::string_view detail) {
   InterpreterState& st = engine.state;
   const CommandRecord& rec = engine.record;
   ScriptErrorInfo info;
   info.line = st.currentLine;
   info.message = std::string(message);
+  info.detail = std::string(detail);
 
   info.command = rec.word(1);
   for (int w = 2; w <= CommandRecord::kWords; ++w)
@@ -224,7 +229,25 @@ void ReportScriptError(Engine& engine, std::string_view message) {
     if (!line.label.empty()) info.lineText = SourceLikeText(line.label) + "=";
     info.lineText += SourceLikeText(line.code);
   }
+  return info;
+}
 
+}  // namespace
+
+void ReportScriptNote(Engine& engine, std::string_view message, std::string_view detail) {
+  engine.host().ScriptNoteReported(engine, ReportAtStatement(engine, message, detail));
+}
+
+void RaiseScriptException(Engine& engine, std::string_view message, std::string_view detail) {
+  ReportScriptNote(engine, message, detail);
+  engine.state.lastError = std::string(message);
+  FireEvent(engine, "exception", false, 0, false);
+  engine.state.abandonLine = true;
+}
+
+void ReportScriptError(Engine& engine, std::string_view message, std::string_view detail) {
+  InterpreterState& st = engine.state;
+  const ScriptErrorInfo info = ReportAtStatement(engine, message, detail);
   engine.host().ScriptErrorReported(engine, info);
   if (st.currentEvent == "_initialize") return;
 

@@ -40,8 +40,16 @@ inline Result RunStatementWith(Engine& engine, CommandHandler handler) {
   return UserFunctionFallback(engine);
 }
 
-// Builds the error text, stores it as the last error and raises "error".
-void ReportScriptError(Engine& engine, std::string_view message);
+// Builds the error text, stores it as the last error and raises "error". The
+// detail (the failing part's own reason) goes to the host's report only.
+void ReportScriptError(Engine& engine, std::string_view message, std::string_view detail = {});
+// Tells the host, for authors, why a statement failed where the script sees only
+// a result text; the script sees nothing of it.
+void ReportScriptNote(Engine& engine, std::string_view message, std::string_view detail = {});
+// Abandons the statement as an exception that reached the application loop: the
+// message becomes the last error and "exception" is raised (queued, window 0, no
+// suffix). The host is told as by ReportScriptNote.
+void RaiseScriptException(Engine& engine, std::string_view message, std::string_view detail = {});
 
 // The name of the user function the command words call (at most 127 bytes).
 std::string UserFunctionName(const CommandRecord& record);

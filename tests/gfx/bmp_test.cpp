@@ -3,8 +3,10 @@
 // hostile files, and files exchanged with ImageMagick.
 #include <gtest/gtest.h>
 
-#include "gfx/ImageMagick.h"
 #include <stdlib.h>
+
+#include "gfx/AllocationProbe.h"
+#include "gfx/ImageMagick.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -179,6 +181,38 @@ TEST(Bmp, HostileFilesAreRefused) {
     std::string error;
     gfx::ReadBmp(std::string_view(good).substr(0, size), image, error);
   }
+}
+
+TEST(Bmp, ShortDataIsRefusedBeforeTheImageIsMade) {
+  // 8192 by 8192 at 32 bits (256 MiB) with 16 bytes of pixels: 70 bytes in all.
+  const std::string uncompressed = InfoHeader(8192, 8192, 32, 0, 0).bytes + std::string(16, '\0');
+  // 12000 by 12000 run-length coded in 4 bytes: an end of line and an end of bitmap.
+  FileBytes rle = InfoHeader(12000, 12000, 8, 1, 4, 1);
+  rle.Raw({0, 0, 255, 0}).Raw({0, 0, 0, 1});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"uncompressed", uncompressed, "truncated BMP pixel data"},
+      {"run-length", rle.bytes, "BMP run-length data too short for its size"},
+  };
+  for (const Case& c : cases) {
+    Image image(2, 2, 24);
+    std::string error;
+    gfxtest::AllocationProbe probe;
+    EXPECT_FALSE(gfx::ReadBmp(c.bytes, image, error)) << c.name;
+    EXPECT_LT(probe.Largest(), size_t{1} << 20) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_EQ(image.width(), 2) << c.name;
+  }
+  // A small picture may still be mostly left out by its stream (the rest index 0).
+  FileBytes sparse = InfoHeader(1000, 1000, 8, 1, 8, 2);
+  sparse.Raw({0, 0, 0, 0, 0, 0, 255, 0}).Raw({2, 1, 0, 1});
+  const Image blank = Read(sparse.bytes);
+  EXPECT_EQ(blank.width(), 1000);
+  EXPECT_EQ(blank.GetPixel(0, 999), 0x0000FFu);
+  EXPECT_EQ(blank.GetPixel(2, 999), 0u);
 }
 
 // ImageMagick at test time (ImageMagick.h).

@@ -1,6 +1,6 @@
-// Icon files: our writer read back with its transparency, the choice and scaling
-// of pictures, drawing through the opacities, icons written by ImageMagick, and
-// hostile files.
+// Icon files: our writer read back with its transparency, the choice of pictures
+// (bitmaps and PNG pictures through a decoder the test passes), drawing scaled
+// through the opacities, icons written by ImageMagick, and hostile files.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/AllocationProbe.h"
 #include "gfx/image/IconCodec.h"
 
 namespace {
@@ -34,11 +35,62 @@ std::string TwoColourIcon(int size) {
   return gfx::WriteIcon(image, alpha);
 }
 
-IconPicture Read(const std::string& bytes, int width, int height) {
+IconPicture Read(const std::string& bytes, int width, int height, gfx::PngPictureDecoder png = nullptr) {
   IconPicture icon;
   std::string error;
-  EXPECT_TRUE(gfx::ReadIcon(bytes, width, height, icon, error)) << error;
+  EXPECT_TRUE(gfx::ReadIcon(bytes, width, height, icon, error, png)) << error;
   return icon;
+}
+
+// The picture part of an icon file our writer made (one picture after the
+// 6-byte header and one 16-byte directory entry).
+std::string PictureOf(const std::string& icon) { return icon.substr(22); }
+
+// An icon file of several pictures: each the size its directory entry gives and
+// its bytes.
+std::string Directory(const std::vector<std::pair<int, std::string>>& pictures) {
+  std::string out("\0\0\1\0", 4);
+  out += static_cast<char>(pictures.size()), out += '\0';
+  size_t offset = 6 + 16 * pictures.size();
+  for (const auto& [size, bytes] : pictures) {
+    std::string entry(16, '\0');
+    entry[0] = entry[1] = static_cast<char>(size & 255);
+    entry[6] = 32;
+    for (int i = 0; i < 4; ++i) {
+      entry[8 + i] = static_cast<char>((bytes.size() >> (8 * i)) & 255);
+      entry[12 + i] = static_cast<char>((offset >> (8 * i)) & 255);
+    }
+    out += entry;
+    offset += bytes.size();
+  }
+  for (const auto& picture : pictures) out += picture.second;
+  return out;
+}
+
+// The start of a PNG file: signature and header chunk giving width and height;
+// `tag` stands for the compressed data.
+std::string PngPicture(uint32_t width, uint32_t height, const std::string& tag = "green") {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((v >> shift) & 255);
+  png += std::string("\x08\x06\0\0\0", 5) + std::string(4, '\0');  // depth, colour type, ..., checksum
+  return png + tag;
+}
+
+// Stands in for the desktop's PNG decoder: an opaque green picture of the
+// header's size; the tag "broken" fails, "wrong" gives a 1 by 1 picture.
+bool FakePng(std::string_view png, IconPicture& picture, std::string& error) {
+  const std::string_view tag = png.substr(33);
+  if (tag == "broken") return error = "fake decoder: broken", false;
+  const auto number = [&](size_t at) {
+    return static_cast<int>(static_cast<uint8_t>(png[at]) << 24 | static_cast<uint8_t>(png[at + 1]) << 16 |
+                            static_cast<uint8_t>(png[at + 2]) << 8 | static_cast<uint8_t>(png[at + 3]));
+  };
+  const int width = tag == "wrong" ? 1 : number(16), height = tag == "wrong" ? 1 : number(20);
+  picture.colour = Image(width, height, 24);
+  picture.colour.Fill(gfx::MakeColour(0, 255, 0));
+  picture.alpha.assign(static_cast<size_t>(width) * height, 255);
+  return true;
 }
 
 TEST(IconRoundTrip, ColoursAndOpacitiesSurvive) {
@@ -56,17 +108,42 @@ TEST(IconRoundTrip, ColoursAndOpacitiesSurvive) {
   }
 }
 
-TEST(IconRoundTrip, RequestedSizeScalesAndZeroKeepsOwnSize) {
-  const std::string file = TwoColourIcon(16);
-  const IconPicture own = Read(file, 0, 0);
-  EXPECT_EQ(own.width(), 16);
-  const IconPicture big = Read(file, 32, 64);
-  ASSERT_EQ(big.width(), 32);
-  ASSERT_EQ(big.height(), 64);
-  EXPECT_EQ(big.colour.GetPixel(15, 40), kRed);
-  EXPECT_EQ(big.colour.GetPixel(16, 40), kBlue);
-  EXPECT_EQ(big.alpha[31 * 32 + 15], 0);
-  EXPECT_EQ(big.alpha[32 * 32 + 15], 255);
+TEST(IconDraw, ScaledToTheAskedSizeAndZeroKeepsOwnSize) {
+  const IconPicture icon = Read(TwoColourIcon(16), 32, 64);
+  EXPECT_EQ(icon.width(), 16);  // read at its own size, scaled when drawn
+  const Colour ground = gfx::MakeColour(0, 255, 0);
+  Image big(40, 70, 24);
+  big.Fill(ground);
+  gfx::DrawIcon(big, icon, 0, 0, 32, 64);
+  EXPECT_EQ(big.GetPixel(15, 40), kRed);
+  EXPECT_EQ(big.GetPixel(16, 40), gfx::MakeColour(0, 127, 128));  // blue at 128 over green
+  EXPECT_EQ(big.GetPixel(15, 31), ground);                         // the transparent quarter
+  EXPECT_EQ(big.GetPixel(15, 32), kRed);
+  EXPECT_EQ(big.GetPixel(32, 10), ground);  // right of the icon
+  Image own(40, 40, 24);
+  own.Fill(ground);
+  gfx::DrawIcon(own, icon, 0, 0, 0, -5);
+  EXPECT_EQ(own.GetPixel(15, 2), kBlue);  // 16 by 16: the opaque blue quarter
+  EXPECT_EQ(own.GetPixel(2, 2), ground);  // the transparent quarter
+  EXPECT_EQ(own.GetPixel(16, 2), ground);
+}
+
+TEST(IconDraw, AHugeIconOnASmallImageScalesOnlyWhatLandsOnIt) {
+  const IconPicture icon = Read(TwoColourIcon(16), 8000, 8000);
+  Image target(40, 40, 32);
+  gfxtest::AllocationProbe probe;
+  gfx::DrawIcon(target, icon, -3990, -3990, 8000, 8000);  // the middle of the box, where its quarters meet
+  EXPECT_LT(probe.Largest(), size_t{4096});
+  struct Case {
+    int x, y;
+    Colour colour;
+  } cases[] = {
+      {9, 9, 0},                             // box (3999, 3999): the transparent quarter keeps black
+      {9, 10, kRed},                         // box (3999, 4000): opaque red
+      {10, 9, kBlue},                        // box (4000, 3999): opaque blue
+      {39, 39, gfx::MakeColour(0, 0, 128)},  // blue at 128 over black
+  };
+  for (const Case& c : cases) EXPECT_EQ(target.GetPixel(c.x, c.y), c.colour) << c.x << "," << c.y;
 }
 
 TEST(IconRoundTrip, WriterRefusesWhatTheFormatCannotHold) {
@@ -115,10 +192,9 @@ TEST(IconHostile, RefusedWithReason) {
       {"no pictures", std::string("\0\0\1\0\0\0", 6), 0, "icon file without pictures"},
       {"directory cut short", good.substr(0, 14), 0, "truncated icon directory"},
       {"picture outside the file", outside, 0, "truncated icon file"},
-      {"only a PNG picture", png, 0, "PNG icon pictures are not supported"},
+      {"only a PNG picture, no decoder", png, 0, "PNG icon pictures are not supported"},
       {"picture wider than the limits", hugeDib, 0, "invalid icon size"},
       {"picture cut short", good.substr(0, 22 + 60), 0, "truncated icon file"},
-      {"requested size beyond the limits", good, 100000, "icon size too large"},
   };
   for (const Case& c : cases) {
     IconPicture icon;
@@ -126,6 +202,39 @@ TEST(IconHostile, RefusedWithReason) {
     EXPECT_FALSE(gfx::ReadIcon(c.bytes, c.width, c.width, icon, error)) << c.name;
     EXPECT_EQ(error, c.error) << c.name;
     EXPECT_EQ(icon.width(), 0) << c.name;
+  }
+}
+
+TEST(IconPng, PicturesGoThroughTheDecoderAfterTheirHeader) {
+  const std::string bitmap = PictureOf(TwoColourIcon(16));
+  const Colour green = gfx::MakeColour(0, 255, 0);
+  // Only PNG pictures; a bitmap and a PNG picture, each chosen by its size.
+  EXPECT_EQ(Read(Directory({{48, PngPicture(48, 48)}}), 0, 0, FakePng).colour.GetPixel(47, 47), green);
+  const std::string mixed = Directory({{16, bitmap}, {0, PngPicture(256, 256)}});
+  const IconPicture large = Read(mixed, 200, 200, FakePng);
+  EXPECT_EQ(large.width(), 256);
+  EXPECT_EQ(large.colour.GetPixel(0, 0), green);
+  EXPECT_EQ(Read(mixed, 16, 16, FakePng).colour.GetPixel(0, 15), kRed);
+  // The best fit fails to decode: the next picture is taken.
+  EXPECT_EQ(Read(Directory({{16, bitmap}, {48, PngPicture(48, 48, "broken")}}), 48, 48, FakePng).width(), 16);
+
+  struct Case {
+    const char* name;
+    std::string png;
+    const char* error;
+  } cases[] = {
+      {"no header chunk", PngPicture(16, 16).replace(12, 4, "IDAT"), "invalid PNG icon picture"},
+      {"cut inside the header", PngPicture(16, 16).substr(0, 24), "invalid PNG icon picture"},
+      {"no width", PngPicture(0, 16), "PNG icon picture too large"},
+      {"beyond the limits", PngPicture(9000, 9000), "PNG icon picture too large"},  // 324 MB at 32 bits
+      {"the decoder refuses", PngPicture(16, 16, "broken"), "fake decoder: broken"},
+      {"decoded to another size", PngPicture(16, 16, "wrong"), "PNG icon picture decoded to another size"},
+  };
+  for (const Case& c : cases) {
+    IconPicture icon;
+    std::string error;
+    EXPECT_FALSE(gfx::ReadIcon(Directory({{16, c.png}}), 0, 0, icon, error, FakePng)) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
   }
 }
 
@@ -149,14 +258,14 @@ TEST(IconInterop, PicturesWrittenByImageMagick) {
   } cases[] = {
       {"multi.ico", 16, 16, kRed},                          // exact fit
       {"multi.ico", 32, 32, gfx::MakeColour(0, 255, 0)},   // exact fit
-      {"multi.ico", 44, 44, kBlue},                         // nearest is 48, scaled down
+      {"multi.ico", 44, 44, kBlue},                         // nearest is 48
       {"multi.ico", 0, 0, kRed},                            // no size asked: the first of the deepest pictures
   };
   for (const Case& c : cases) {
     IconPicture icon;
     std::string error;
     ASSERT_TRUE(gfx::ReadIconFile(folder + c.file, c.width, c.height, icon, error)) << error;
-    EXPECT_EQ(icon.width(), c.width ? c.width : 16);
+    EXPECT_EQ(icon.width(), c.width == 44 ? 48 : c.width ? c.width : 16);
     EXPECT_EQ(icon.colour.GetPixel(icon.width() / 2, icon.height() / 2), c.centre) << c.file << " " << c.width;
     EXPECT_EQ(icon.alpha[static_cast<size_t>(icon.height() / 2) * icon.width() + icon.width() / 2], 255);
   }

@@ -236,9 +236,9 @@ TEST(JpegFiles, MissingAndUnwritablePaths) {
   Image image;
   std::string error;
   EXPECT_FALSE(gfx::ReadJpegFile("/nonexistent/x.jpg", image, error));
-  EXPECT_EQ(error, "cannot open /nonexistent/x.jpg");
+  EXPECT_EQ(error, "cannot open /nonexistent/x.jpg: No such file or directory");
   EXPECT_FALSE(gfx::WriteJpegFile("/nonexistent/x.jpg", Quadrants(), {}, error));
-  EXPECT_EQ(error, "cannot write /nonexistent/x.jpg");
+  EXPECT_EQ(error, "cannot create /nonexistent/x.jpg: No such file or directory");
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // The draw sub-commands "load" and "save": pictures placed with growth, icons laid
-// over without growth, unknown extensions, missing and unreadable files, BMP
-// depths and JPEG qualities written.
+// over without growth (PNG pictures included), unknown extensions, missing and
+// unreadable files, BMP depths and JPEG qualities written, and what scripts and
+// authors are told when a file fails.
+#include <gtest/gtest.h>
+
 #include <fstream>
 
 #include "DrawFilesFixture.h"
+#include "gfx/ImageMagick.h"
 #include "gfx/image/BmpCodec.h"
 #include "gfx/image/IconCodec.h"
 #include "gfx/image/JpegCodec.h"
@@ -71,6 +75,39 @@ TEST_F(DrawFilesTest, IconsAreLaidOverWithoutGrowth) {
   EXPECT_EQ(Eval("draw.-1.load(\"" + folder + "i.ico\", 0, 0, 8, 4)"), "8");
 }
 
+TEST_F(DrawFilesTest, IconsWithPngPictures) {
+  if (!gfxtest::HaveImageMagick()) GTEST_SKIP() << "ImageMagick (convert) is not installed";
+  // 256 by 256 pictures are stored as PNG: one icon holds only that, its left
+  // half transparent and its right half red; another a blue 16 by 16 bitmap beside
+  // a red PNG picture.
+  ASSERT_EQ(std::system(("convert -size 256x256 xc:none -fill red -draw 'rectangle 128,0 255,255' '" + folder +
+                         "png.ico'").c_str()),
+            0);
+  ASSERT_EQ(std::system(("convert -size 16x16 xc:blue -size 256x256 xc:red '" + folder + "mixed.ico'").c_str()), 0);
+  Run({"draw.-1.pixelformat(24)"});
+  Memory(-1).Resize(40, 40);
+  EXPECT_EQ(Eval("draw.-1.load(\"" + folder + "png.ico\", 4, 4)"), "32");
+  Ink ink = InkOf(Memory(-1), 0x0000FF);
+  EXPECT_EQ(std::vector<int>({ink.left, ink.top, ink.right, ink.bottom}), std::vector<int>({20, 4, 36, 36}));
+  // 8000 by 8000 on 40 by 40: the middle of the icon, where its halves meet.
+  Memory(-1).Fill(0);
+  EXPECT_EQ(Eval("draw.-1.load(\"" + folder + "png.ico\", -3990, -3990, 8000, 8000)"), "8000");
+  EXPECT_EQ(Memory(-1).width(), 40);
+  ink = InkOf(Memory(-1), 0x0000FF);
+  EXPECT_EQ(std::vector<int>({ink.left, ink.top, ink.right, ink.bottom}), std::vector<int>({10, 0, 40, 40}));
+  // The picture nearest the asked size, bitmap or PNG.
+  struct Case {
+    int size;
+    gfx::Colour colour;
+  } cases[] = {{200, 0x0000FF}, {16, 0xFF0000}};
+  for (const Case& c : cases) {
+    const std::string size = std::to_string(c.size);
+    Memory(-1).Fill(0);
+    EXPECT_EQ(Eval("draw.-1.load(\"" + folder + "mixed.ico\", 0, 0, " + size + ", " + size + ")"), size);
+    EXPECT_EQ(Memory(-1).GetPixel(5, 5), c.colour) << c.size;
+  }
+}
+
 TEST_F(DrawFilesTest, MissingAndUnreadableFilesAreReported) {
   std::ofstream(folder + "bad.bmp") << "BM not really";
   struct Case {
@@ -87,6 +124,65 @@ TEST_F(DrawFilesTest, MissingAndUnreadableFilesAreReported) {
     EXPECT_EQ(Eval("draw.-1.load(\"" + c.path + "\")"), "") << c.path;
     EXPECT_NE(engine.state.lastError.find(c.message), std::string::npos) << engine.state.lastError;
   }
+}
+
+// Scripts get the fixed message (or result); authors get the reader's or
+// writer's own reason on standard error, with the statement's place.
+TEST_F(DrawFilesTest, FailuresTellAuthorsTheReason) {
+  std::ofstream(folder + "bad.bmp") << "BM not really";
+  std::ofstream(folder + "bad.jpg") << "GIF89a";
+  ASSERT_TRUE(gfx::WriteBmpFile(folder + "p.bmp", Picture()));
+  const std::string notLoaded = "The image has not been loaded, probably because used by another application.";
+  struct Case {
+    std::string statement;
+    std::string result;
+    std::string message;  // in the last error ("" when no error is raised)
+    std::string report;   // in what the host wrote on standard error
+  } cases[] = {
+      {"load(\"" + folder + "bad.bmp\")", "", notLoaded + folder + "bad.bmp",
+       "script error in event.go, line 2: " + notLoaded + folder + "bad.bmp (not a BMP file)"},
+      {"load(\"" + folder + "bad.jpg\")", "", notLoaded + folder + "bad.jpg", "bad.jpg (not a JPEG file)"},
+      // A picture that cannot be placed is refused, not reported as loaded.
+      {"load(\"" + folder + "p.bmp\", 16380)", "", notLoaded + folder + "p.bmp",
+       "p.bmp (the image cannot grow to 16388 by 6 pixels to hold the picture)"},
+      {"save(\"" + folder + "no/q.jpg\")", "toolarge", "",
+       "razivoriz: note in event.go, line 2: JPEG file not written: " + folder + "no/q.jpg (cannot create " +
+           folder + "no/q.jpg: No such file or directory)"},
+      {"save(\"" + folder + "q.png\")", "", "Image cannot be saved in this format : " + folder + "q.png",
+       "q.png (only .bmp and .jpg files are written)"},
+  };
+  for (const Case& c : cases) {
+    Memory(-1).Resize(3, 3);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Eval("draw.-1." + c.statement), c.result) << c.statement;
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find(c.report), std::string::npos) << report;
+    if (c.message.empty()) {
+      EXPECT_EQ(engine.state.lastError, "") << c.statement;
+    } else {
+      EXPECT_NE(engine.state.lastError.find(c.message), std::string::npos) << engine.state.lastError;
+    }
+    EXPECT_EQ(Memory(-1).width(), 3) << c.statement;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "q.png"));
+}
+
+// A BMP file that cannot be written abandons the statement as an exception: the
+// message is the last error and "exception" is queued; "error" is not raised.
+TEST_F(DrawFilesTest, AnUnwritableBmpIsAnException) {
+  const std::string path = folder + "no/such/q.bmp";
+  testing::internal::CaptureStderr();
+  Run({"&i = -1", "note.before", "&r = draw.&i.save(\"" + path + "\")", "note.after(&r)"},
+      {"event.exception", "note.exception", "event.end", "event.error", "note.error", "event.end"});
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Notes(), "before,after");  // &r was never assigned
+  EXPECT_EQ(engine.state.lastError, "Cannot create file " + path);
+  EXPECT_NE(report.find("razivoriz: note in event.go, line 3: Cannot create file " + path + " (cannot create " +
+                        path + ": No such file or directory)"),
+            std::string::npos)
+      << report;
+  lang::ProcessEventQueue(engine);
+  EXPECT_EQ(Notes(), "exception");
 }
 
 TEST_F(DrawFilesTest, SavedBmpDepths) {
@@ -126,11 +222,6 @@ TEST_F(DrawFilesTest, SavedJpegQualityGreyscaleAndFailures) {
     EXPECT_EQ(FileBytes(path), expected) << c.quality;
   }
   EXPECT_EQ(Eval("draw.-1.save(\"" + folder + "no/such/q.jpg\")"), "toolarge");
-  EXPECT_EQ(Eval("draw.-1.save(\"" + folder + "q.png\")"), "");
-  EXPECT_FALSE(std::filesystem::exists(folder + "q.png"));
-  engine.state.lastError.clear();
-  EXPECT_EQ(Eval("draw.-1.save(\"" + folder + "no/such/q.bmp\")"), "");
-  EXPECT_NE(engine.state.lastError.find("Cannot create file " + folder + "no/such/q.bmp"), std::string::npos);
 }
 
 }  // namespace

@@ -30,7 +30,11 @@ bool ReadBmpFile(const std::string& path, Image& image, std::string& error);
 
 // Encodes an image as a BMP file in its own pixel format.
 std::string WriteBmp(const Image& image);
-// False when the file cannot be written.
-bool WriteBmpFile(const std::string& path, const Image& image);
+// False, with the reason, when the file cannot be written.
+bool WriteBmpFile(const std::string& path, const Image& image, std::string& error);
+inline bool WriteBmpFile(const std::string& path, const Image& image) {
+  std::string ignored;
+  return WriteBmpFile(path, image, ignored);
+}
 
 }  // namespace gfx

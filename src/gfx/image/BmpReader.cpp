@@ -6,16 +6,23 @@
 // pixel rows, bottom-up unless the height is negative.
 #include <algorithm>
 #include <bit>
-#include <fstream>
 #include <vector>
 
 #include "gfx/image/BmpCodec.h"
+#include "gfx/image/ImageFiles.h"
 
 namespace gfx {
 
 namespace {
 
 enum Compression : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
+
+// How many pixels a run-length stream may declare for the bytes it holds. A run
+// codes at most 255 pixels in 2 bytes; line ends and moves skip blank areas for a
+// little more, so twice that density plus a small image of any content is the
+// most a real file needs. Anything beyond is a few bytes asking for a huge image.
+constexpr uint64_t kRlePixelsPerByte = 256;
+constexpr uint64_t kRleFreePixels = uint64_t{1} << 20;
 
 // Bounds-checked little-endian reads over the input.
 class Bytes {
@@ -162,10 +169,10 @@ void DecodeRle(const Bytes& in, size_t at, Image& image, bool four) {
 }
 
 // Uncompressed rows in the file's own depth; bit fields are unpacked or copied.
-bool DecodeRows(const Bytes& in, size_t at, const Header& h, Image& image, std::string& error) {
+// The caller has checked that all rows are present.
+void DecodeRows(const Bytes& in, size_t at, const Header& h, Image& image) {
   const int width = image.width(), height = image.height();
   const size_t fileStride = RowStride(width, h.bits);
-  if (!in.Has(at, fileStride * static_cast<size_t>(height))) return error = "truncated BMP pixel data", false;
   const Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]);
   const bool fields = h.compression == kBitFields || h.compression == kAlphaBitFields;
   const bool standard32 = h.masks[0] == 0xFF0000 && h.masks[1] == 0xFF00 && h.masks[2] == 0xFF;
@@ -185,7 +192,6 @@ bool DecodeRows(const Bytes& in, size_t at, const Header& h, Image& image, std::
       to[4 * x + 3] = 0;
     }
   }
-  return true;
 }
 
 // The image format a file's pixels land in.
@@ -211,14 +217,23 @@ bool ReadBmp(std::string_view bytes, Image& image, std::string& error) {
   if (offset == 0 || offset < h.tableStart) offset = h.tableStart + palette.size() * (h.core ? 3 : 4);
   if (!in.Has(offset, 0)) return error = "truncated BMP pixel data", false;
 
+  // The pixel data must be able to fill the image before the image is made: a
+  // short file never costs a full-size allocation.
   const int64_t rows = h.height < 0 ? -h.height : h.height;
+  const uint64_t available = in.size() - offset;
+  const bool runLength = h.compression == kRle8 || h.compression == kRle4;
+  if (runLength && static_cast<uint64_t>(h.width) * rows > kRleFreePixels + kRlePixelsPerByte * available)
+    return error = "BMP run-length data too short for its size", false;
+  if (!runLength && available < RowStride(static_cast<int>(h.width), h.bits) * static_cast<uint64_t>(rows))
+    return error = "truncated BMP pixel data", false;
+
   Image decoded(static_cast<int>(h.width), static_cast<int>(rows), TargetBits(h));
   if (!decoded.ok()) return error = "BMP image too large", false;
   if (h.bits <= 8) decoded.SetPalette(palette);
-  if (h.compression == kRle8 || h.compression == kRle4) {
+  if (runLength) {
     DecodeRle(in, offset, decoded, h.compression == kRle4);
-  } else if (!DecodeRows(in, offset, h, decoded, error)) {
-    return false;
+  } else {
+    DecodeRows(in, offset, h, decoded);
   }
   DrawingSurface surface = image.surface();
   image = std::move(decoded);
@@ -227,16 +242,10 @@ bool ReadBmp(std::string_view bytes, Image& image, std::string& error) {
 }
 
 bool ReadBmpFile(const std::string& path, Image& image, std::string& error) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) return error = "cannot open " + path, false;
-  const std::streamoff size = file.tellg();
   // The largest sensible file: a full-size image plus headers and a palette.
-  if (size < 0 || static_cast<uint64_t>(size) > Image::kMaxBytes + (1u << 20))
-    return error = "BMP image too large", false;
-  std::string bytes(static_cast<size_t>(size), '\0');
-  file.seekg(0);
-  if (!file.read(bytes.data(), size)) return error = "cannot read " + path, false;
-  return ReadBmp(bytes, image, error);
+  std::string bytes;
+  return ReadWholeFile(path, Image::kMaxBytes + (1u << 20), "BMP image too large", bytes, error) &&
+         ReadBmp(bytes, image, error);
 }
 
 }  // namespace gfx

@@ -1,8 +1,7 @@
 // BMP writer: a file header, a 40-byte info header, the masks of 16-bit 5-6-5
 // pixels or the palette, then the rows bottom-up.
-#include <fstream>
-
 #include "gfx/image/BmpCodec.h"
+#include "gfx/image/ImageFiles.h"
 
 namespace gfx {
 
@@ -69,13 +68,8 @@ std::string WriteBmp(const Image& image) {
   return out;
 }
 
-bool WriteBmpFile(const std::string& path, const Image& image) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return false;
-  const std::string bytes = WriteBmp(image);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  return static_cast<bool>(file);
+bool WriteBmpFile(const std::string& path, const Image& image, std::string& error) {
+  return WriteWholeFile(path, WriteBmp(image), error);
 }
 
 }  // namespace gfx

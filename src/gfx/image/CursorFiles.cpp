@@ -1,7 +1,7 @@
 // Pointer files (see CursorFiles.h).
 #include "gfx/image/CursorFiles.h"
 
-#include <fstream>
+#include "gfx/image/ImageFiles.h"
 
 namespace gfx {
 
@@ -159,14 +159,9 @@ bool ReadPointer(std::string_view bytes, PointerAnimation& animation, std::strin
 }
 
 bool ReadPointerFile(const std::string& path, PointerAnimation& animation, std::string& error) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) return error = "cannot open " + path, false;
-  const std::streamoff size = file.tellg();
-  if (size < 0 || static_cast<uint64_t>(size) > kMaxPointerFile) return error = "pointer file too large", false;
-  std::string bytes(static_cast<size_t>(size), '\0');
-  file.seekg(0);
-  if (!file.read(bytes.data(), size)) return error = "cannot read " + path, false;
-  return ReadPointer(bytes, animation, error);
+  std::string bytes;
+  return ReadWholeFile(path, kMaxPointerFile, "pointer file too large", bytes, error) &&
+         ReadPointer(bytes, animation, error);
 }
 
 }  // namespace gfx

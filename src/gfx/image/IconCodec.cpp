@@ -3,14 +3,16 @@
 // planes, bits per pixel, byte count, offset; a width or height byte of 0 means
 // 256), then the pictures. A bitmap picture is an info header whose height counts
 // the colour rows and the mask rows together, the palette, the colour rows and
-// the 1-bit mask rows (1 = transparent), all bottom-up.
+// the 1-bit mask rows (1 = transparent), all bottom-up. A PNG picture is a whole
+// PNG file: the 8-byte signature, then the header chunk (length 13, "IHDR", width
+// and height as big-endian 32-bit numbers, ...).
 #include "gfx/image/IconCodec.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 
 #include "gfx/image/BmpCodec.h"
+#include "gfx/image/ImageFiles.h"
 
 namespace gfx {
 
@@ -19,11 +21,19 @@ namespace {
 constexpr size_t kDirectoryEntry = 16;
 constexpr size_t kHeader = 6;
 constexpr size_t kMaxIconFile = 64u << 20;
+constexpr size_t kMaxDecodeTries = 16;
 
 uint32_t U16(std::string_view b, size_t at) {
   return static_cast<uint8_t>(b[at]) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8;
 }
 uint32_t U32(std::string_view b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
+uint32_t BigEndian32(std::string_view b, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(b[at + i]);
+  return v;
+}
+
+constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
 void Put16(std::string& out, uint32_t v) {
   out += static_cast<char>(v & 255);
@@ -107,33 +117,35 @@ bool DecodeBitmap(std::string_view dib, IconPicture& icon, std::string& error) {
   return true;
 }
 
-// Nearest-pixel scaling of a picture and its opacities.
-IconPicture Scale(const IconPicture& source, int width, int height) {
-  if (width == source.width() && height == source.height()) return source;
-  IconPicture scaled;
-  scaled.colour = Image(width, height, 24);
-  scaled.alpha.assign(static_cast<size_t>(width) * height, 0);
-  for (int y = 0; y < height; ++y) {
-    const int sy = static_cast<int>(static_cast<int64_t>(y) * source.height() / height);
-    for (int x = 0; x < width; ++x) {
-      const int sx = static_cast<int>(static_cast<int64_t>(x) * source.width() / width);
-      std::copy_n(source.colour.Row(sy) + sx * 3, 3, scaled.colour.Row(y) + x * 3);
-      scaled.alpha[static_cast<size_t>(y) * width + x] = source.alpha[static_cast<size_t>(sy) * source.width() + sx];
-    }
-  }
-  return scaled;
+// A PNG picture through the decoder the caller gave: its header is checked
+// first, so the decoder never sees a picture beyond the image limits, and what it
+// returns must match the header.
+bool DecodePng(std::string_view png, PngPictureDecoder decoder, IconPicture& icon, std::string& error) {
+  if (!decoder) return error = "PNG icon pictures are not supported", false;
+  if (png.size() < 8 + 8 + 13 + 4 || png.substr(0, 8) != kPngSignature || BigEndian32(png, 8) != 13 ||
+      png.substr(12, 4) != "IHDR")
+    return error = "invalid PNG icon picture", false;
+  const int64_t width = BigEndian32(png, 16), height = BigEndian32(png, 20);
+  if (width == 0 || height == 0 || !FitsLimits(width, height, 32)) return error = "PNG icon picture too large", false;
+  IconPicture decoded;
+  if (!decoder(png, decoded, error)) return false;
+  if (decoded.width() != width || decoded.height() != height || decoded.colour.bits() != 24 ||
+      decoded.alpha.size() != static_cast<size_t>(width * height))
+    return error = "PNG icon picture decoded to another size", false;
+  icon = std::move(decoded);
+  return true;
 }
 
 }  // namespace
 
-bool ReadIcon(std::string_view bytes, int width, int height, IconPicture& icon, std::string& error) {
+bool ReadIcon(std::string_view bytes, int width, int height, IconPicture& icon, std::string& error,
+              PngPictureDecoder png) {
   if (bytes.size() < kHeader || U16(bytes, 0) != 0 || (U16(bytes, 2) != 1 && U16(bytes, 2) != 2))
     return error = "not an icon file", false;
   const size_t count = U16(bytes, 4);
   if (count == 0) return error = "icon file without pictures", false;
   if (kHeader + count * kDirectoryEntry > bytes.size()) return error = "truncated icon directory", false;
   std::vector<Entry> entries;
-  bool sawPng = false;
   for (size_t i = 0; i < count; ++i) {
     const size_t at = kHeader + i * kDirectoryEntry;
     Entry e;
@@ -143,45 +155,40 @@ bool ReadIcon(std::string_view bytes, int width, int height, IconPicture& icon, 
     const uint64_t size = U32(bytes, at + 8), offset = U32(bytes, at + 12);
     if (offset > bytes.size() || size > bytes.size() - offset) continue;  // a picture outside the file
     e.data = bytes.substr(static_cast<size_t>(offset), static_cast<size_t>(size));
-    e.png = e.data.size() >= 4 && e.data.substr(0, 4) == "\x89PNG";
-    sawPng |= e.png;
-    if (!e.png) entries.push_back(e);
+    e.png = e.data.substr(0, 4) == kPngSignature.substr(0, 4);
+    entries.push_back(e);
   }
-  if (entries.empty()) return error = sawPng ? "PNG icon pictures are not supported" : "truncated icon file", false;
+  if (entries.empty()) return error = "truncated icon file", false;
 
   const int wantWidth = width > 0 ? width : 0, wantHeight = height > 0 ? height : 0;
   auto misfit = [&](const Entry& e) {
-    return (wantWidth ? std::abs(e.width - wantWidth) : 0) + (wantHeight ? std::abs(e.height - wantHeight) : 0);
+    return (wantWidth ? std::abs(int64_t{e.width} - wantWidth) : 0) +
+           (wantHeight ? std::abs(int64_t{e.height} - wantHeight) : 0);
   };
   std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
     return misfit(a) != misfit(b) ? misfit(a) < misfit(b) : a.bits > b.bits;
   });
-  // The best picture that decodes.
+  // The best picture that decodes. A directory of thousands of entries pointing
+  // at pictures that fail late must not cost thousands of decodings: a few tries.
   IconPicture decoded;
   std::string firstError;
   bool ok = false;
-  for (const Entry& e : entries) {
+  for (size_t tries = 0; tries < entries.size() && tries < kMaxDecodeTries; ++tries) {
+    const Entry& e = entries[tries];
     std::string reason;
-    if ((ok = DecodeBitmap(e.data, decoded, reason))) break;
+    if ((ok = e.png ? DecodePng(e.data, png, decoded, reason) : DecodeBitmap(e.data, decoded, reason))) break;
     if (firstError.empty()) firstError = reason;
   }
   if (!ok) return error = firstError, false;
-  const int outWidth = wantWidth ? wantWidth : decoded.width();
-  const int outHeight = wantHeight ? wantHeight : decoded.height();
-  if (!FitsLimits(outWidth, outHeight, 32)) return error = "icon size too large", false;
-  icon = Scale(decoded, outWidth, outHeight);
+  icon = std::move(decoded);
   return true;
 }
 
-bool ReadIconFile(const std::string& path, int width, int height, IconPicture& icon, std::string& error) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) return error = "cannot open " + path, false;
-  const std::streamoff size = file.tellg();
-  if (size < 0 || static_cast<uint64_t>(size) > kMaxIconFile) return error = "icon file too large", false;
-  std::string bytes(static_cast<size_t>(size), '\0');
-  file.seekg(0);
-  if (!file.read(bytes.data(), size)) return error = "cannot read " + path, false;
-  return ReadIcon(bytes, width, height, icon, error);
+bool ReadIconFile(const std::string& path, int width, int height, IconPicture& icon, std::string& error,
+                  PngPictureDecoder png) {
+  std::string bytes;
+  return ReadWholeFile(path, kMaxIconFile, "icon file too large", bytes, error) &&
+         ReadIcon(bytes, width, height, icon, error, png);
 }
 
 std::string WriteIcon(const Image& image, const std::vector<uint8_t>& alpha) {
@@ -213,23 +220,40 @@ std::string WriteIcon(const Image& image, const std::vector<uint8_t>& alpha) {
   return out;
 }
 
-void DrawIcon(Image& target, const IconPicture& icon, int64_t x, int64_t y) {
-  for (int row = 0; row < icon.height(); ++row) {
-    if (y + row < 0 || y + row >= target.height()) continue;
-    for (int column = 0; column < icon.width(); ++column) {
-      if (x + column < 0 || x + column >= target.width()) continue;
-      const unsigned a = icon.alpha[static_cast<size_t>(row) * icon.width() + column];
+void DrawIcon(Image& target, const IconPicture& icon, int64_t x, int64_t y, int width, int height) {
+  if (icon.width() == 0 || icon.height() == 0) return;
+  const int64_t w = width > 0 ? width : icon.width(), h = height > 0 ? height : icon.height();
+  // The part of the drawn box inside the target; nothing else is computed.
+  const int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(x + w, target.width());
+  const int64_t top = std::max<int64_t>(y, 0), bottom = std::min<int64_t>(y + h, target.height());
+  if (left >= right || top >= bottom) return;
+  // Nearest pixel: box column c shows icon column c * icon width / w.
+  std::vector<int> columns(static_cast<size_t>(right - left));
+  for (int64_t tx = left; tx < right; ++tx)
+    columns[static_cast<size_t>(tx - left)] = static_cast<int>((tx - x) * icon.width() / w);
+  const bool inPlace = target.bits() == 24 || target.bits() == 32;  // blended byte by byte in its rows
+  const int step = target.bits() / 8;
+  auto mix = [](unsigned over, unsigned under, unsigned a) {
+    return static_cast<uint8_t>((over * a + under * (255 - a) + 127) / 255);
+  };
+  for (int64_t ty = top; ty < bottom; ++ty) {
+    const int sy = static_cast<int>((ty - y) * icon.height() / h);
+    const uint8_t* from = icon.colour.Row(sy);
+    const uint8_t* opacity = icon.alpha.data() + static_cast<size_t>(sy) * icon.width();
+    uint8_t* to = inPlace ? target.Row(static_cast<int>(ty)) : nullptr;
+    for (int64_t tx = left; tx < right; ++tx) {
+      const int sx = columns[static_cast<size_t>(tx - left)];
+      const unsigned a = opacity[sx];
       if (a == 0) continue;
-      const Colour over = icon.colour.GetPixel(column, row);
-      if (a == 255) {
-        target.SetPixel(x + column, y + row, over);
+      const uint8_t* over = from + 3 * sx;  // blue, green, red
+      if (inPlace) {
+        uint8_t* under = to + step * tx;
+        for (int channel = 0; channel < 3; ++channel) under[channel] = mix(over[channel], under[channel], a);
         continue;
       }
-      const Colour under = target.GetPixel(x + column, y + row);
-      auto mix = [a](int o, int u) { return static_cast<int>((o * a + u * (255 - a) + 127) / 255); };
-      target.SetPixel(x + column, y + row,
-                      MakeColour(mix(RedOf(over), RedOf(under)), mix(GreenOf(over), GreenOf(under)),
-                                 mix(BlueOf(over), BlueOf(under))));
+      const Colour below = target.GetPixel(tx, ty);
+      target.SetPixel(tx, ty, MakeColour(mix(over[2], RedOf(below), a), mix(over[1], GreenOf(below), a),
+                                         mix(over[0], BlueOf(below), a)));
     }
   }
 }

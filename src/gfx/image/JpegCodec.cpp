@@ -6,10 +6,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
 #include <jpeglib.h>
+
+#include "gfx/image/ImageFiles.h"
 
 namespace gfx {
 
@@ -180,14 +181,9 @@ bool ReadJpeg(std::string_view bytes, Image& image, std::string& error, const Jp
 }
 
 bool ReadJpegFile(const std::string& path, Image& image, std::string& error, const JpegReadOptions& options) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) return error = "cannot open " + path, false;
-  const std::streamoff size = file.tellg();
-  if (size < 0 || static_cast<uint64_t>(size) > Image::kMaxBytes) return error = "JPEG file too large", false;
-  std::string bytes(static_cast<size_t>(size), '\0');
-  file.seekg(0);
-  if (!file.read(bytes.data(), size)) return error = "cannot read " + path, false;
-  return ReadJpeg(bytes, image, error, options);
+  std::string bytes;
+  return ReadWholeFile(path, Image::kMaxBytes, "JPEG file too large", bytes, error) &&
+         ReadJpeg(bytes, image, error, options);
 }
 
 bool WriteJpeg(const Image& image, const JpegWriteOptions& options, std::string& out, std::string& error) {
@@ -211,11 +207,7 @@ bool WriteJpeg(const Image& image, const JpegWriteOptions& options, std::string&
 
 bool WriteJpegFile(const std::string& path, const Image& image, const JpegWriteOptions& options, std::string& error) {
   std::string bytes;
-  if (!WriteJpeg(image, options, bytes, error)) return false;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file || !file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !file.flush())
-    return error = "cannot write " + path, false;
-  return true;
+  return WriteJpeg(image, options, bytes, error) && WriteWholeFile(path, bytes, error);
 }
 
 }  // namespace gfx
