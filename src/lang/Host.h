@@ -16,6 +16,7 @@ struct ScriptErrorInfo {
   std::string message;
   std::string command;   // the command as the record held it: word.word(p1,p2)
   std::string lineText;  // the compiled line shown in source-like form
+  std::string function;  // the user function running (the context names its event), or empty
 };
 
 class Host {

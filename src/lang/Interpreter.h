@@ -43,6 +43,10 @@ inline Result RunStatementWith(Engine& engine, CommandHandler handler) {
 // Builds the error text, stores it as the last error and raises "error".
 void ReportScriptError(Engine& engine, std::string_view message);
 
+// A growth the memory budget refused (or an allocation that failed): queues
+// "memoryfull", reports kMemoryFullMessage and abandons the rest of the statement.
+void ReportMemoryFull(Engine& engine);
+
 // The name of the user function the command words call (at most 127 bytes).
 std::string UserFunctionName(const CommandRecord& record);
 
@@ -50,6 +54,8 @@ std::string UserFunctionName(const CommandRecord& record);
 std::string SourceLikeText(std::string_view compiled);
 
 inline constexpr char kUnknownKeywordMessage[] = "Syntax Error or Unknown keyword or function";
+inline constexpr char kMemoryFullMessage[] =
+    "Out of memory: the statement would pass the memory limit for script data.";
 inline constexpr char kEndOfCodeMessage[] =
     "Code structure error : end of code found before end of event.";
 
