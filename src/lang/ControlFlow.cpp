@@ -22,6 +22,9 @@ constexpr int kTerminateDepth = 19899;
 // Calls run while their calling statement waits, nested at most this deep.
 constexpr int kMaxSynchronousCalls = 32;
 constexpr size_t kMaxParameterName = 60;
+// A frame slot keeps the capacity of a saved statement up to this size for the
+// next call at its depth; a bigger one is released when the call returns.
+constexpr size_t kKeptSavedStatement = 1024;
 
 // Line classes of the forward scans, by the first bytes of a line's code.
 bool StartsWith(std::string_view code, std::string_view prefix) { return code.substr(0, prefix.size()) == prefix; }
@@ -220,12 +223,13 @@ Result ReturnCommand(Engine& e) {
       buffer.append(frame.savedStatement, static_cast<size_t>(frame.callEnd) + 1);
       e.state.rerun = true;
     }
-    // A big saved statement is not kept for the next call at this depth: the
-    // calling statement is the work buffer again, released after its line.
-    if (frame.savedStatement.capacity() > FreeStatementBytes()) [[unlikely]] {
+    // A saved statement of some size is not kept for the next call at this depth
+    // (deep recursion would leave every slot holding one): the calling statement is
+    // the work buffer again, released after its line when it is big.
+    if (frame.savedStatement.capacity() > kKeptSavedStatement) [[unlikely]] {
       e.memory.Give(HeapBytes(frame.savedStatement));
       std::string().swap(frame.savedStatement);
-      e.runnerBigTexts() = true;
+      if (buffer.capacity() > FreeStatementBytes()) e.runnerBigTexts() = true;
     }
   }
   e.state.currentLine = frame.returnLine;
@@ -424,7 +428,7 @@ void ReleaseLeftFrames(Engine& e, int base) {
   for (int depth = e.callDepth; depth > base && depth >= 0; --depth) {
     if (static_cast<size_t>(depth) >= e.callFrames.size()) continue;
     std::string& saved = e.callFrames[static_cast<size_t>(depth)].savedStatement;
-    if (saved.capacity() <= FreeStatementBytes()) continue;
+    if (saved.capacity() <= kKeptSavedStatement) continue;
     e.memory.Give(HeapBytes(saved));
     std::string().swap(saved);
   }

@@ -20,9 +20,9 @@ Result CallUserFunctionAt(Engine& engine, std::string_view name, int declaration
 int FunctionDeclaration(const Engine& engine, std::string_view name);
 
 // A handler that ended left the frames above call depth `base` behind (an error or
-// "event" "end" inside a function): they stay on the stack, but the big calling
-// statements they saved are released, since no return is expected to come back
-// into them.
+// "event" "end" inside a function): they stay on the stack, but the calling
+// statements of some size they saved are released, since no return is expected to
+// come back into them.
 void ReleaseLeftFrames(Engine& engine, int base);
 
 // Runs a user function to its end from outside the interpreter. Returns 1 when the
