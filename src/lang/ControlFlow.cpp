@@ -22,6 +22,9 @@ constexpr int kTerminateDepth = 19899;
 // Calls run while their calling statement waits, nested at most this deep.
 constexpr int kMaxSynchronousCalls = 32;
 constexpr size_t kMaxParameterName = 60;
+// A frame slot keeps the capacity of a saved statement up to this size for the
+// next call at its depth; a bigger one is released when the call returns.
+constexpr size_t kKeptSavedStatement = 1024;
 
 // Line classes of the forward scans, by the first bytes of a line's code.
 bool StartsWith(std::string_view code, std::string_view prefix) { return code.substr(0, prefix.size()) == prefix; }
@@ -220,10 +223,18 @@ Result ReturnCommand(Engine& e) {
       buffer.append(frame.savedStatement, static_cast<size_t>(frame.callEnd) + 1);
       e.state.rerun = true;
     }
+    // A saved statement of some size is not kept for the next call at this depth
+    // (deep recursion would leave every slot holding one): the calling statement is
+    // the work buffer again, released after its line when it is big.
+    if (frame.savedStatement.capacity() > kKeptSavedStatement) [[unlikely]] {
+      e.memory.Give(HeapBytes(frame.savedStatement));
+      std::string().swap(frame.savedStatement);
+      if (buffer.capacity() > FreeStatementBytes()) e.runnerBigTexts() = true;
+    }
   }
   e.state.currentLine = frame.returnLine;
   --e.callDepth;
-  if (e.callDepth >= 0 && static_cast<size_t>(e.callDepth) < e.callFrames.size())
+  if (e.callDepth > e.state.handlerCallBase && static_cast<size_t>(e.callDepth) < e.callFrames.size())
     SetText(e.state.currentFunction, e.callFrames[static_cast<size_t>(e.callDepth)].function);
   else
     e.state.currentFunction.clear();
@@ -244,14 +255,38 @@ bool PushFrame(Engine& e, std::string_view name, int callStart, int callEnd) {
     e.host().RequestTerminate(e);
     return false;
   }
-  if (static_cast<size_t>(e.callDepth) >= e.callFrames.size()) e.callFrames.resize(static_cast<size_t>(e.callDepth) + 1);
+  if (static_cast<size_t>(e.callDepth) >= e.callFrames.size()) {
+    try {
+      e.callFrames.resize(static_cast<size_t>(e.callDepth) + 1);
+    } catch (...) {
+      --e.callDepth;
+      throw;
+    }
+  }
   CallFrame& frame = e.callFrames[static_cast<size_t>(e.callDepth)];
+  // Only a call from inside a statement comes back into it: the statement is saved,
+  // and the memory budget counts what the frame's copy holds.
+  if (callStart >= 0) {
+    const std::string& statement = e.workBuffer();
+    const size_t held = HeapBytes(frame.savedStatement);
+    if (statement.size() >= frame.savedStatement.capacity() && !e.memory.Fits(statement.size() + 1 - held)) {
+      --e.callDepth;
+      ReportMemoryFull(e);
+      return false;
+    }
+    try {
+      SetText(frame.savedStatement, statement);
+    } catch (...) {
+      --e.callDepth;
+      throw;
+    }
+    e.memory.Change(held, HeapBytes(frame.savedStatement));
+  } else {
+    frame.savedStatement.clear();
+  }
   frame.returnLine = e.state.currentLine;
   frame.synchronous = false;
   SetText(frame.function, name);
-  // Only a call from inside a statement comes back into it.
-  if (callStart >= 0) SetText(frame.savedStatement, e.workBuffer());
-  else frame.savedStatement.clear();
   frame.callStart = callStart;
   frame.callEnd = callEnd;
   SetText(e.state.currentFunction, name.substr(0, 127));
@@ -292,12 +327,15 @@ void BindParameters(Engine& e, int declaration, const Arguments& arguments, size
     std::string_view name = code.substr(parameter.name.begin, parameter.name.length);
     if (name.empty()) continue;
     std::string_view value = k < count ? std::string_view(arguments[k]) : "";
-    if (!parameter.plain) {
+    if (!parameter.plain || !e.state.planned) {
       WriteVariable(e, name, value);
       continue;
     }
-    int v = vars.FindOrCreate(name, parameter.variable);
-    SetText(vars.at(v).elements[0], value);
+    int v = vars.TryFindOrCreate(name, parameter.variable);
+    if (v < 0 || !CheckStored(e, vars.SetElement(v, 0, value))) {
+      if (v < 0) ReportMemoryFull(e);
+      return;
+    }
   }
 }
 
@@ -370,11 +408,30 @@ Result CallUserFunctionAt(Engine& e, std::string_view name, int declaration) {
     return RunSynchronously(e, declaration);
   if (site) {
     CallFrame& frame = e.callFrames[static_cast<size_t>(e.callDepth)];
+    const size_t before = HeapBytes(frame.savedStatement);
     site->Materialize(frame.savedStatement, frame.callStart, frame.callEnd);
+    e.memory.Change(before, HeapBytes(frame.savedStatement));
+    if (e.memory.Over()) {
+      // The frame keeps what it was given (its slot is reused by later calls), but
+      // the call is not made.
+      --e.callDepth;
+      ReportMemoryFull(e);
+      return std::nullopt;
+    }
   }
   EnterFunction(e, declaration);
   e.state.abandonLine = true;
   return std::nullopt;
+}
+
+void ReleaseLeftFrames(Engine& e, int base) {
+  for (int depth = e.callDepth; depth > base && depth >= 0; --depth) {
+    if (static_cast<size_t>(depth) >= e.callFrames.size()) continue;
+    std::string& saved = e.callFrames[static_cast<size_t>(depth)].savedStatement;
+    if (saved.capacity() <= kKeptSavedStatement) continue;
+    e.memory.Give(HeapBytes(saved));
+    std::string().swap(saved);
+  }
 }
 
 int CallFunctionFromHost(Engine& e, std::string_view name,
@@ -383,10 +440,15 @@ int CallFunctionFromHost(Engine& e, std::string_view name,
   if (declaration < 0) return 0;
   RunnerScope scope(e);
   e.workBuffer().clear();
-  if (!PushFrame(e, name, -1, -1)) return 1;
-  BindParameters(e, declaration, arguments, 12);
-  e.state.currentLine = declaration + 1;
-  RunHandler(e);
+  // The function returns to no handler: frames below it are not its callers.
+  const int outerBase = e.state.handlerCallBase;
+  e.state.handlerCallBase = e.callDepth;
+  if (PushFrame(e, name, -1, -1)) {
+    BindParameters(e, declaration, arguments, 12);
+    e.state.currentLine = declaration + 1;
+    RunHandler(e);
+  }
+  e.state.handlerCallBase = outerBase;
   e.workBuffer().clear();
   return 1;
 }

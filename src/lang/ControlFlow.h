@@ -19,6 +19,12 @@ Result CallUserFunctionAt(Engine& engine, std::string_view name, int declaration
 // is not part of the name), or -1.
 int FunctionDeclaration(const Engine& engine, std::string_view name);
 
+// A handler that ended left the frames above call depth `base` behind (an error or
+// "event" "end" inside a function): they stay on the stack, but the calling
+// statements of some size they saved are released, since no return is expected to
+// come back into them.
+void ReleaseLeftFrames(Engine& engine, int base);
+
 // Runs a user function to its end from outside the interpreter. Returns 1 when the
 // function exists, 0 otherwise.
 int CallFunctionFromHost(Engine& engine, std::string_view name,

@@ -27,4 +27,22 @@ Engine::Engine(Host* host) : host_(host ? host : &DefaultHost()) {
 
 void Engine::AddRunnerBuffers() { workBuffers_.push_back(std::make_unique<RunnerBuffers>()); }
 
+namespace {
+
+void ReleaseIfBig(std::string& text) {
+  if (text.capacity() > FreeStatementBytes()) std::string().swap(text);
+}
+
+}  // namespace
+
+void Engine::ReleaseBigTexts(RunnerBuffers& buffers) {
+  buffers.bigTexts = false;
+  ReleaseIfBig(buffers.work);
+  for (std::string& text : buffers.scratch) ReleaseIfBig(text);
+  if (buffers.params)
+    for (auto& set : *buffers.params)
+      for (std::string& text : set) ReleaseIfBig(text);
+  for (std::string& text : record.params) ReleaseIfBig(text);
+}
+
 }  // namespace lang

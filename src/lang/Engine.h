@@ -13,6 +13,7 @@
 #include "lang/CommandTable.h"
 #include "lang/CommandWord.h"
 #include "lang/Host.h"
+#include "lang/MemoryBudget.h"
 #include "lang/Random.h"
 #include "lang/Result.h"
 #include "lang/Script.h"
@@ -67,6 +68,12 @@ struct InterpreterState {
   // Statements the engine may still run before it shuts down (a watchdog for
   // fuzzing and tests; unlimited in the engine).
   uint64_t statementsLeft = UINT64_MAX;
+  // Lines run through their plans; false evaluates every line in place, by the
+  // written rules alone (tests compare the two).
+  bool planned = true;
+  // The call depth at which the running handler started: frames below it belong to
+  // calls an earlier handler left unfinished.
+  int handlerCallBase = -1;
 };
 
 struct QueuedEvent {
@@ -122,6 +129,9 @@ class Engine {
     std::array<std::string, 64> scratch;
     // Parameter texts, one set per nesting depth of a planned statement; made on first use.
     std::unique_ptr<std::array<std::array<std::string, CommandRecord::kParams>, kMaxPlanDepth + 2>> params;
+    // A statement grew these texts past the free allowance of the memory budget:
+    // their capacity is released when the line is done.
+    bool bigTexts = false;
   };
 
   explicit Engine(Host* host = nullptr);
@@ -143,9 +153,15 @@ class Engine {
     if (!workBuffer_->params) workBuffer_->params = std::make_unique<decltype(workBuffer_->params)::element_type>();
     return workBuffer_->params->data();
   }
+  // Raised by a statement of the innermost running handler that grew big.
+  bool& runnerBigTexts() { return workBuffer_->bigTexts; }
+  // Releases the capacity of the innermost handler's big texts and of the command
+  // record's (nothing holds a statement between lines).
+  void ReleaseBigTexts() { ReleaseBigTexts(*workBuffer_); }
 
+  MemoryBudget memory;  // before every table that counts in it
   Script script;
-  VariableTable variables;
+  VariableTable variables{memory};
   CommandTable commands;
   CommandRecord record;
   InterpreterState state;
@@ -172,6 +188,7 @@ class Engine {
   std::unordered_map<std::type_index, std::unique_ptr<SubsystemState>> states_;
   friend class RunnerScope;
   void AddRunnerBuffers();
+  void ReleaseBigTexts(RunnerBuffers& buffers);
   Host* host_;
   // One per nesting of running handlers; each stays at its address.
   std::vector<std::unique_ptr<RunnerBuffers>> workBuffers_;
@@ -188,6 +205,7 @@ class RunnerScope {
     engine_.workBuffer_ = engine_.workBuffers_[engine_.runnerDepth_].get();
   }
   ~RunnerScope() {
+    if (engine_.workBuffer_->bigTexts) engine_.ReleaseBigTexts(*engine_.workBuffer_);
     --engine_.runnerDepth_;
     engine_.workBuffer_ = saved_;
   }

@@ -33,6 +33,7 @@ Result EvaluateStatement(Engine& engine, std::string& text, bool run) {
     ~CallSiteGuard() { e.callSite = saved; }
   } guard{engine, engine.callSite};
   engine.callSite = nullptr;
+  StatementCharge charge(engine.memory, engine.runnerBigTexts());
   size_t budget = kExtraReplacements;
   bool counted = false;
   size_t searchFrom = 0;
@@ -72,8 +73,13 @@ Result EvaluateStatement(Engine& engine, std::string& text, bool run) {
       if (r) value = std::move(*r);
     }
     if (engine.state.terminating) return std::nullopt;
-    if (text.size() - (close - open + 1) + value.size() > kMaxStatementBytes) {
+    const size_t size = text.size() - (close - open + 1) + value.size();
+    if (size > kMaxStatementBytes) {
       ReportScriptError(engine, kTooLongMessage);
+      return std::nullopt;
+    }
+    if (size > text.size() && !charge.Grew(size, size - text.size())) {
+      ReportMemoryFull(engine);
       return std::nullopt;
     }
     text.replace(open, close - open + 1, value);

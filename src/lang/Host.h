@@ -19,6 +19,7 @@ struct ScriptErrorInfo {
   // Why the command failed in its own words ("not a JPEG file"), for authors only:
   // scripts see just the message. Empty when the command gives no reason.
   std::string detail = {};
+  std::string function = {};  // the user function running (the context names its event), or empty
 };
 
 class Host {

@@ -2,6 +2,9 @@
 // script error report.
 #include "lang/Interpreter.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "lang/Bytes.h"
 #include "lang/ControlFlow.h"
 #include "lang/Evaluator.h"
@@ -12,6 +15,7 @@ namespace {
 
 constexpr size_t kMaxEventName = 255;
 constexpr size_t kMaxStateName = 127;
+constexpr size_t kMaxReportedCommand = 64 * 1024;
 
 std::string Truncated(std::string_view text, size_t max) {
   return std::string(text.substr(0, text.size() < max ? text.size() : max));
@@ -30,11 +34,17 @@ bool MayQueue(const Engine& engine, std::string_view name) {
 void StoreResult(Engine& engine, int lineNumber, std::string&& value, std::string& target) {
   const std::string& label = engine.script.line(lineNumber).label;
   if (label.empty()) return;
+  if (!engine.state.planned) {
+    target.assign(label);
+    Result name = EvaluateStatement(engine, target, false);
+    if (name) WriteVariable(engine, *name, value);
+    return;
+  }
   LinePlan& plan = engine.script.Plan(lineNumber);
   if (plan.plainLabel) {
     VariableTable& vars = engine.variables;
-    int v = vars.FindOrCreate(label, plan.labelVariable);
-    vars.at(v).elements[0] = std::move(value);
+    int v = vars.TryFindOrCreate(label, plan.labelVariable);
+    if (v < 0 || vars.Store(v, 0, std::move(value)) != Stored::kStored) ReportMemoryFull(engine);
     return;
   }
   Result name = EvaluateLabel(engine, lineNumber, target);
@@ -43,6 +53,49 @@ void StoreResult(Engine& engine, int lineNumber, std::string&& value, std::strin
   if (n > 0) WriteIndexed(engine, std::string_view(*name).substr(0, n), plan.labelVariable,
                           std::string_view(*name).substr(n + 1, name->size() - n - 2), value);
   else WriteVariable(engine, *name, value);
+}
+
+// Evaluates the current line, and again while control flow asks for a re-run.
+Result RunLine(Engine& engine, std::string& buffer) {
+  InterpreterState& st = engine.state;
+  st.rerun = false;
+  Result result = EvaluateLine(engine, st.currentLine);
+  st.abandonLine = false;
+  while (st.rerun && !st.terminating) {
+    st.rerun = false;
+    // A function body's first line is planned like any line; a calling statement
+    // with its return value in place is evaluated as it stands.
+    int line = st.bufferLine;
+    st.bufferLine = -1;
+    result = line >= 0 ? EvaluateLine(engine, line) : EvaluateStatement(engine, buffer, true);
+    st.abandonLine = false;
+  }
+  return result;
+}
+
+// An allocation failed inside the line: what it was building is dropped (the
+// containers it wrote to are as they were), the evaluator's state goes back to
+// that of a line boundary and the failure is reported like a refusal of the budget.
+void RecoverFromExhaustion(Engine& engine, CallSite* site, std::string& target) {
+  InterpreterState& st = engine.state;
+  engine.callSite = site;
+  engine.callStart = engine.callEnd = -1;
+  st.rerun = false;
+  st.bufferLine = -1;
+  std::string().swap(target);
+  engine.runnerBigTexts() = true;
+  engine.ReleaseBigTexts();
+  ReportMemoryFull(engine);
+}
+
+// A refusal nobody reported yet (a command outside the language wrote past the
+// budget), and texts a big statement left behind.
+[[gnu::noinline]] void SettleMemory(Engine& engine, std::string& target) {
+  if (engine.memory.refused()) ReportMemoryFull(engine);
+  if (engine.runnerBigTexts()) {
+    engine.ReleaseBigTexts();
+    if (target.capacity() > FreeStatementBytes()) std::string().swap(target);
+  }
 }
 
 }  // namespace
@@ -58,16 +111,30 @@ int FireEvent(Engine& engine, std::string_view name, bool runNow, int window, bo
   if (engine.script.declaredEvents().find(full) == std::string::npos) return 0;
   if (full == engine.state.currentEvent && name != "load") return 0;
 
-  if (runNow || engine.state.currentLine == -1) {
+  InterpreterState& st = engine.state;
+  if (runNow || st.currentLine == -1) {
+    // A handler starts outside any function: calls an earlier handler left
+    // unfinished keep their frames, but the handler's errors do not name them. A
+    // handler run inside a statement gives the statement its function back.
+    const bool inside = st.currentLine != -1;
+    std::string outerFunction;
+    outerFunction.swap(st.currentFunction);
+    const int outerBase = st.handlerCallBase;
     // Copy: a handler may not be able to change the index, but keep it simple and safe.
     const std::vector<int> lines = engine.script.EventLines(full);
     for (int line : lines) {
-      engine.state.currentEvent = Truncated(full, kMaxStateName);
-      engine.state.currentLine = line + 1;
-      engine.state.currentWindow = window;
+      st.currentEvent = Truncated(full, kMaxStateName);
+      st.currentLine = line + 1;
+      st.currentWindow = window;
+      st.currentFunction.clear();
+      st.handlerCallBase = engine.callDepth;
       RunHandler(engine);
-      if (engine.state.terminating) break;
+      if (engine.callDepth > st.handlerCallBase) ReleaseLeftFrames(engine, st.handlerCallBase);
+      if (st.terminating) break;
     }
+    st.handlerCallBase = outerBase;
+    if (inside) st.currentFunction.swap(outerFunction);
+    else st.currentFunction.clear();
     return 1;
   }
   if (MayQueue(engine, full))
@@ -144,23 +211,28 @@ bool RunLines(Engine& engine, int frameDepth) {
       engine.host().RequestTerminate(engine);
       return false;
     }
-    st.rerun = false;
-    Result result = EvaluateLine(engine, st.currentLine);
-    st.abandonLine = false;
-    while (st.rerun && !st.terminating) {
-      st.rerun = false;
-      // A function body's first line is planned like any line; a calling statement
-      // with its return value in place is evaluated as it stands.
-      int line = st.bufferLine;
-      st.bufferLine = -1;
-      result = line >= 0 ? EvaluateLine(engine, line) : EvaluateStatement(engine, buffer, true);
-      st.abandonLine = false;
+    CallSite* const site = engine.callSite;
+    Result result;
+    try {
+      result = RunLine(engine, buffer);
+    } catch (const std::bad_alloc&) {
+      RecoverFromExhaustion(engine, site, target);
+    } catch (const std::length_error&) {
+      RecoverFromExhaustion(engine, site, target);
     }
     if (st.terminating) return false;
     // The frame run for a calling statement has returned: the statement goes on.
     if (engine.callDepth < frameDepth) return true;
 
-    if (st.currentLine >= 0 && result) StoreResult(engine, st.currentLine, std::move(*result), target);
+    if (st.currentLine >= 0 && result) {
+      try {
+        StoreResult(engine, st.currentLine, std::move(*result), target);
+      } catch (const std::bad_alloc&) {
+        RecoverFromExhaustion(engine, site, target);
+      }
+    }
+    if (engine.memory.refused() || engine.runnerBigTexts()) [[unlikely]] SettleMemory(engine, target);
+    st.abandonLine = false;
     if (st.currentLine == -1 || st.stopAfterLine) return false;
     if (++st.currentLine > engine.script.lineCount()) ReportScriptError(engine, kEndOfCodeMessage);
   }
@@ -201,6 +273,17 @@ std::string SourceLikeText(std::string_view compiled) {
   return out;
 }
 
+void ReportMemoryFull(Engine& engine) {
+  engine.memory.ClearRefusal();
+  // Queued first: the error report may end the handler and leave the interpreter
+  // idle, and "memoryfull" runs once the failing statement is behind it.
+  FireEvent(engine, "memoryfull", false, 0, false);
+  const bool reserve = engine.memory.OpenReserve();
+  ReportScriptError(engine, kMemoryFullMessage);
+  if (reserve) engine.memory.CloseReserve();
+  engine.state.abandonLine = true;
+}
+
 namespace {
 
 // Where a report happens: the handler or function, the line, the statement and
@@ -213,16 +296,25 @@ ScriptErrorInfo ReportAtStatement(Engine& engine, std::string_view message, std:
   info.message = std::string(message);
   info.detail = std::string(detail);
 
-  info.command = rec.word(1);
+  // The command as the record holds it; parameters of a huge statement are cut (the
+  // report must not need as much memory again as the statement that failed).
+  std::string& command = info.command;
+  auto add = [&command](std::string_view text) {
+    if (command.size() >= kMaxReportedCommand) return;
+    command.append(text.substr(0, kMaxReportedCommand - command.size()));
+    if (command.size() >= kMaxReportedCommand) command.append("...");
+  };
+  add(rec.word(1));
   for (int w = 2; w <= CommandRecord::kWords; ++w)
-    if (!rec.word(w).empty()) info.command.append(".").append(rec.word(w));
-  info.command.append("(").append(rec.param(1));
+    if (!rec.word(w).empty()) add("."), add(rec.word(w));
+  add("("), add(rec.param(1));
   for (int p = 2; p <= CommandRecord::kParams; ++p)
-    if (!rec.param(p).empty()) info.command.append(",").append(rec.param(p));
-  info.command.append(")");
+    if (!rec.param(p).empty()) add(","), add(rec.param(p));
+  command.append(")");
 
   if (!st.currentFunction.empty()) info.context = "function." + st.currentFunction;
   if (!st.currentEvent.empty()) info.context = "event." + st.currentEvent;
+  info.function = st.currentFunction;
 
   if (st.currentLine >= 0 && st.currentLine < engine.script.lineCount()) {
     const ScriptLine& line = engine.script.line(st.currentLine);

@@ -51,6 +51,10 @@ void ReportScriptNote(Engine& engine, std::string_view message, std::string_view
 // suffix). The host is told as by ReportScriptNote.
 void RaiseScriptException(Engine& engine, std::string_view message, std::string_view detail = {});
 
+// A growth the memory budget refused (or an allocation that failed): queues
+// "memoryfull", reports kMemoryFullMessage and abandons the rest of the statement.
+void ReportMemoryFull(Engine& engine);
+
 // The name of the user function the command words call (at most 127 bytes).
 std::string UserFunctionName(const CommandRecord& record);
 
@@ -58,6 +62,8 @@ std::string UserFunctionName(const CommandRecord& record);
 std::string SourceLikeText(std::string_view compiled);
 
 inline constexpr char kUnknownKeywordMessage[] = "Syntax Error or Unknown keyword or function";
+inline constexpr char kMemoryFullMessage[] =
+    "Out of memory: the statement would pass the memory limit for script data.";
 inline constexpr char kEndOfCodeMessage[] =
     "Code structure error : end of code found before end of event.";
 

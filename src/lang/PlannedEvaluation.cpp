@@ -122,7 +122,8 @@ class PlannedStatement final : public CallSite {
   // run: the statement runs, built in the work buffer; otherwise its text is only
   // worked out, in `buffer`.
   PlannedStatement(Engine& e, LinePlan& plan, std::string_view code, std::string& buffer, bool run)
-      : e_(e), plan_(plan), code_(code), work_(buffer), params_(e.paramScratch()), run_(run) {}
+      : e_(e), plan_(plan), code_(code), work_(buffer), params_(e.paramScratch()), run_(run),
+        charge_(e.memory, e.runnerBigTexts()) {}
 
   // The text with every segment replaced (nothing when evaluation stopped).
   Result BuildText() {
@@ -235,10 +236,7 @@ class PlannedStatement final : public CallSite {
       size_t before = out.size();
       Step step = AppendValue(child, depth + 1, out);
       if (step != Step::kDone) return step;
-      if (out.size() > MaxStatementBytes()) {
-        ReportScriptError(e_, kTooLongMessage);
-        return Step::kStopped;
-      }
+      if (out.size() > FreeStatementBytes() && !Grown(out.size(), out.size() - before)) return Step::kStopped;
       if (HoldsAny(out, before, kValueBytes.segment)) {
         FallBack(depth);
         return Step::kFellBack;
@@ -247,6 +245,20 @@ class PlannedStatement final : public CallSite {
     }
     out.append(code_.substr(pos, seg.close - pos));
     return Step::kDone;
+  }
+
+  // A text of the statement grew past the free allowance: within the statement size
+  // limit, the memory budget takes what it added.
+  [[gnu::noinline]] bool Grown(size_t size, size_t added) {
+    if (size > MaxStatementBytes()) {
+      ReportScriptError(e_, kTooLongMessage);
+      return false;
+    }
+    if (!charge_.Grew(size, added)) {
+      ReportMemoryFull(e_);
+      return false;
+    }
+    return true;
   }
 
   // Fills the parameter texts of a laid-out statement at this depth from its pieces.
@@ -274,10 +286,7 @@ class PlannedStatement final : public CallSite {
         }
       }
       total += out.size() - before;
-      if (total > MaxStatementBytes()) {
-        ReportScriptError(e_, kTooLongMessage);
-        return Step::kStopped;
-      }
+      if (total > FreeStatementBytes() && !Grown(total, out.size() - before)) return Step::kStopped;
     }
     return Step::kDone;
   }
@@ -380,6 +389,7 @@ class PlannedStatement final : public CallSite {
   std::string& work_;
   ParamTexts* params_;  // kMaxPlanDepth + 2 sets, one per depth
   bool run_;
+  StatementCharge charge_;
   Level levels_[kMaxPlanDepth + 2];  // only levels up to the current depth are meaningful
   int callDepth_ = 0;
   std::string_view callBody_;
@@ -392,7 +402,7 @@ class PlannedStatement final : public CallSite {
 Result EvaluateLine(Engine& engine, int line) {
   const ScriptLine& scriptLine = engine.script.line(line);
   LinePlan& plan = engine.script.Plan(line);
-  if (!plan.usable) {
+  if (!plan.usable || !engine.state.planned) {
     std::string& work = engine.workBuffer();
     SetText(work, scriptLine.code);
     return EvaluateStatement(engine, work, true);
@@ -416,7 +426,7 @@ Result EvaluateLine(Engine& engine, int line) {
 Result EvaluateLabel(Engine& engine, int line, std::string& buffer) {
   const ScriptLine& scriptLine = engine.script.line(line);
   LinePlan& plan = engine.script.Plan(line);
-  if (!plan.labelPlan) {
+  if (!plan.labelPlan || !engine.state.planned) {
     buffer.assign(scriptLine.label);
     return EvaluateStatement(engine, buffer, false);
   }

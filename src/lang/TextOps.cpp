@@ -63,12 +63,16 @@ size_t FindText(std::string_view text, std::string_view pattern, size_t start, b
   return npos;
 }
 
-std::string ReplaceText(std::string_view text, std::string_view oldText, std::string_view replacement,
-                        bool caseSensitive, bool all) {
+std::optional<std::string> ReplaceText(std::string_view text, std::string_view oldText,
+                                       std::string_view replacement, bool caseSensitive, bool all,
+                                       size_t maxBytes) {
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() < maxBytes ? text.size() : maxBytes);
   size_t done = 0;
   for (size_t hit; (hit = FindText(text, oldText, done, caseSensitive)) != npos;) {
+    // What is written so far plus the rest of the text, which shrinks no further.
+    if (out.size() + (hit - done) + replacement.size() + (text.size() - hit - oldText.size()) > maxBytes)
+      return std::nullopt;
     out.append(text.substr(done, hit - done));
     out.append(replacement);
     done = hit + oldText.size();
@@ -95,9 +99,11 @@ std::string AdjustLineBreaks(std::string_view text) {
   return out;
 }
 
-std::string WrapText(std::string_view text, std::string_view breakText, int64_t width) {
+std::optional<std::string> WrapText(std::string_view text, std::string_view breakText, int64_t width,
+                                    size_t maxBytes) {
+  if (text.size() > maxBytes) return std::nullopt;
   std::string out;
-  out.reserve(text.size() + text.size() / 8);
+  out.reserve(text.size() + text.size() / 8 < maxBytes ? text.size() + text.size() / 8 : maxBytes);
   const size_t n = text.size();
   size_t lineStart = 0;
   size_t breakAfter = npos;  // last break character of the line, outside quotes
@@ -125,6 +131,8 @@ std::string WrapText(std::string_view text, std::string_view breakText, int64_t 
     while (end < n && IsWrapBreak(text[end])) ++end;
     out.append(text.substr(lineStart, end - lineStart));
     if (end < n) out.append(breakText);
+    // Each break adds its text; the rest of the text is still to come.
+    if (out.size() + (n - end) > maxBytes) return std::nullopt;
     // No break character lies between breakAfter and i (it was the last one), and
     // the quote state at i is closed, so scanning simply goes on from here.
     lineStart = end;

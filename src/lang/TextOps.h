@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,9 +24,12 @@ std::string_view TrimControl(std::string_view text);
 size_t FindText(std::string_view text, std::string_view pattern, size_t start, bool caseSensitive);
 
 // text with oldText replaced by replacement (every occurrence, or only the first).
-// An empty oldText leaves the text unchanged.
-std::string ReplaceText(std::string_view text, std::string_view oldText, std::string_view replacement,
-                        bool caseSensitive, bool all);
+// An empty oldText leaves the text unchanged. Nothing when the result would be
+// longer than maxBytes (replacing grows a text by up to the replacement's length
+// for each of its bytes).
+std::optional<std::string> ReplaceText(std::string_view text, std::string_view oldText,
+                                       std::string_view replacement, bool caseSensitive, bool all,
+                                       size_t maxBytes = SIZE_MAX);
 
 // Every line break (CR, LF, LF CR, CR LF) becomes CR LF.
 std::string AdjustLineBreaks(std::string_view text);
@@ -34,8 +38,10 @@ std::string AdjustLineBreaks(std::string_view text);
 // last blank, ",", "-" or "." that fits (or, when none fits, after the first one
 // that follows), never inside single or double quotes; further break characters
 // right after the break point stay on the line. breakText is inserted at every
-// break; an occurrence of it already in the text starts a new line count.
-std::string WrapText(std::string_view text, std::string_view breakText, int64_t width);
+// break; an occurrence of it already in the text starts a new line count. Nothing
+// when the result would be longer than maxBytes.
+std::optional<std::string> WrapText(std::string_view text, std::string_view breakText, int64_t width,
+                                    size_t maxBytes = SIZE_MAX);
 
 // Groups a search may skip: quoted texts and bracketed texts.
 struct SkippedGroups {

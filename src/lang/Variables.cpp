@@ -12,31 +12,154 @@ int VariableTable::Find(std::string_view name) const {
   return it == byName_.end() ? -1 : it->second;
 }
 
-int VariableTable::FindOrCreate(std::string_view name) {
-  int found = Find(name);
-  if (found >= 0) return found;
+namespace {
+
+// A variable's own share: the table entry, its name and its hash index entry.
+constexpr size_t kVariableOverhead = sizeof(Variable) + 64;
+
+size_t ElementBytes(const std::vector<std::string>& elements) {
+  size_t bytes = elements.capacity() * sizeof(std::string);
+  for (const std::string& e : elements) bytes += HeapBytes(e);
+  return bytes;
+}
+
+}  // namespace
+
+size_t VariableTable::VariableBytes(const Variable& variable) {
+  return kVariableOverhead + HeapBytes(variable.name) + ElementBytes(variable.elements);
+}
+
+int VariableTable::Create(std::string_view name) {
   int index = count();
   variables_.push_back(Variable{std::string(name)});
-  byName_.emplace(std::string(name), index);
+  try {
+    byName_.emplace(std::string(name), index);
+  } catch (...) {
+    variables_.pop_back();
+    throw;
+  }
+  budget_.Change(0, VariableBytes(variables_.back()));
   return index;
 }
 
-void VariableTable::SetElement(int variable, int element, std::string_view text) {
-  if (!valid(variable) || element < 0) return;
+int VariableTable::FindOrCreate(std::string_view name) {
+  int found = Find(name);
+  if (found >= 0) return found;
+  int index = Create(name);
+  if (budget_.Over()) budget_.Refuse();
+  return index;
+}
+
+int VariableTable::TryFindOrCreate(std::string_view name) {
+  int found = Find(name);
+  if (found >= 0) return found;
+  if (!Admits(kVariableOverhead + sizeof(std::string) + name.size() + 1)) return -1;
+  return Create(name);
+}
+
+Stored VariableTable::SetElement(int variable, int element, std::string_view text) {
+  if (!valid(variable) || element < 0) return Stored::kInvalid;
+  if (element > kMaxElementIndex) return Stored::kIndexTooLarge;
   std::vector<std::string>& elements = at(variable).elements;
   const size_t position = static_cast<size_t>(element);
   if (position < elements.size()) {
-    SetText(elements[position], text);
-    return;
+    std::string& slot = elements[position];
+    if (text.size() <= slot.capacity()) {
+      SetText(slot, text);
+      return Stored::kStored;
+    }
+    const size_t before = HeapBytes(slot);
+    if (!Admits(text.size() + 1 - before)) return Stored::kNoMemory;
+    SetText(slot, text);
+    budget_.Change(before, HeapBytes(slot));
+    return Stored::kStored;
   }
   // A new last element (arrays mostly grow one at a time) is made from the text.
+  const size_t capacity = elements.capacity();
+  if (position >= capacity) {
+    const size_t more = (position + 1 - capacity) * sizeof(std::string) + text.size() + 1;
+    if (!Admits(more)) return Stored::kNoMemory;
+  } else if (!Admits(text.size() + 1)) {
+    return Stored::kNoMemory;
+  }
   if (position > elements.size()) elements.resize(position);
   elements.emplace_back(text);
+  budget_.Change(capacity * sizeof(std::string),
+                 elements.capacity() * sizeof(std::string) + HeapBytes(elements.back()));
+  return Stored::kStored;
+}
+
+Stored VariableTable::Store(int variable, size_t element, std::string&& value) {
+  std::string& slot = at(variable).elements[element];
+  const size_t before = HeapBytes(slot);
+  const size_t incoming = HeapBytes(value);
+  if (incoming > before && !Admits(incoming - before)) return Stored::kNoMemory;
+  slot = std::move(value);
+  const size_t after = HeapBytes(slot);
+  if (after != before) budget_.Change(before, after);
+  return Stored::kStored;
+}
+
+Stored VariableTable::Insert(int variable, int element, std::string_view text) {
+  if (!valid(variable) || element < 0) return Stored::kInvalid;
+  std::vector<std::string>& elements = at(variable).elements;
+  if (static_cast<size_t>(element) >= elements.size()) return SetElement(variable, element, text);
+  if (elements.size() > static_cast<size_t>(kMaxElementIndex)) return Stored::kIndexTooLarge;
+  size_t more = text.size() + 1;
+  if (elements.size() == elements.capacity()) more += elements.capacity() * sizeof(std::string);
+  if (!Admits(more)) return Stored::kNoMemory;
+  // Moving the later elements up moves their texts' buffers around: count them all.
+  const size_t before = ElementBytes(elements);
+  elements.insert(elements.begin() + element, std::string(text));
+  budget_.Change(before, ElementBytes(elements));
+  return Stored::kStored;
+}
+
+Stored VariableTable::Assign(int variable, std::vector<std::string>&& elements) {
+  if (!valid(variable)) return Stored::kInvalid;
+  if (elements.size() > static_cast<size_t>(kMaxElementIndex) + 1) return Stored::kIndexTooLarge;
+  if (elements.empty()) elements.emplace_back();
+  std::vector<std::string>& current = at(variable).elements;
+  const size_t before = ElementBytes(current);
+  const size_t after = ElementBytes(elements);
+  if (after > before && !Admits(after - before)) return Stored::kNoMemory;
+  current.swap(elements);
+  budget_.Change(before, after);
+  return Stored::kStored;
+}
+
+void VariableTable::Truncate(int variable, size_t count) {
+  if (!valid(variable)) return;
+  std::vector<std::string>& elements = at(variable).elements;
+  const size_t before = ElementBytes(elements);
+  if (count == 0) {
+    elements.resize(1);
+    std::string().swap(elements[0]);
+  } else if (count < elements.size()) {
+    elements.resize(count);
+  } else {
+    return;
+  }
+  budget_.Change(before, ElementBytes(elements));
+}
+
+void VariableTable::Erase(int variable, size_t element) {
+  if (!valid(variable)) return;
+  std::vector<std::string>& elements = at(variable).elements;
+  if (element >= elements.size()) return;
+  const size_t before = ElementBytes(elements);
+  if (elements.size() == 1) {
+    std::string().swap(elements[0]);
+  } else {
+    elements.erase(elements.begin() + static_cast<std::ptrdiff_t>(element));
+  }
+  budget_.Change(before, ElementBytes(elements));
 }
 
 void VariableTable::Remove(int variable) {
   if (!valid(variable)) return;
   Forget();
+  budget_.Give(VariableBytes(at(variable)));
   byName_.erase(at(variable).name);
   variables_.erase(variables_.begin() + variable);
   for (auto& entry : byName_)
@@ -45,8 +168,19 @@ void VariableTable::Remove(int variable) {
 
 void VariableTable::Clear() {
   Forget();
+  for (const Variable& v : variables_) budget_.Give(VariableBytes(v));
   variables_.clear();
   byName_.clear();
+}
+
+bool CheckStored(Engine& engine, Stored stored) {
+  switch (stored) {
+    case Stored::kStored: return true;
+    case Stored::kInvalid: return false;
+    case Stored::kIndexTooLarge: ReportScriptError(engine, kIndexTooLargeMessage); return false;
+    case Stored::kNoMemory: ReportMemoryFull(engine); return false;
+  }
+  return false;
 }
 
 namespace {
@@ -110,6 +244,37 @@ void JoinElements(const Variable& v, std::string& out) {
   }
 }
 
+// The pieces of a whole-array value ("^^" between elements; an empty value has none).
+size_t CountPieces(std::string_view value) {
+  if (value.empty()) return 0;
+  size_t count = 1;
+  for (size_t at = value.find(kArraySeparator); at != std::string_view::npos;
+       at = value.find(kArraySeparator, at + kArraySeparator.size()))
+    ++count;
+  return count;
+}
+
+Stored WriteWholeArray(VariableTable& table, int v, std::string_view value) {
+  const size_t count = CountPieces(value);
+  if (count > static_cast<size_t>(kMaxElementIndex) + 1) return Stored::kIndexTooLarge;
+  // The new elements are made beside the old ones, which stay as they are when the
+  // budget refuses them.
+  const size_t held = VariableTable::VariableBytes(table.at(v));
+  const size_t least = count * sizeof(std::string);
+  if (least > held && !table.budget().Fits(least - held)) {
+    table.budget().Refuse();
+    return Stored::kNoMemory;
+  }
+  std::vector<std::string> elements;
+  elements.reserve(count);
+  for (size_t start = 0; elements.size() < count;) {
+    size_t sep = value.find(kArraySeparator, start);
+    elements.emplace_back(value.substr(start, sep == std::string_view::npos ? sep : sep - start));
+    start = sep + kArraySeparator.size();
+  }
+  return table.Assign(v, std::move(elements));
+}
+
 int WriteReference(Engine& engine, Reference r, std::string_view value) {
   int index = 0;
   if (r.hasIndex && !r.wholeArray) {
@@ -118,33 +283,22 @@ int WriteReference(Engine& engine, Reference r, std::string_view value) {
       ReportScriptError(engine, kBadIndexMessage);
       return -1;
     }
+    if (index > kMaxElementIndex) {
+      ReportScriptError(engine, kIndexTooLargeMessage);
+      return -1;
+    }
   }
   std::string dynamicName;
   if (!ResolveDynamicName(engine, r.name, dynamicName)) return -1;
 
   VariableTable& table = engine.variables;
-  int v = r.cache ? table.FindOrCreate(r.name, *r.cache) : table.FindOrCreate(r.name);
-  std::vector<std::string>& elements = table.at(v).elements;
-  if (r.wholeArray) {
-    size_t count = 0;
-    size_t start = 0;
-    while (!value.empty()) {
-      size_t sep = value.find(kArraySeparator, start);
-      std::string_view piece = value.substr(start, sep == std::string_view::npos ? sep : sep - start);
-      if (count < elements.size()) elements[count].assign(piece);
-      else elements.emplace_back(piece);
-      ++count;
-      if (sep == std::string_view::npos) break;
-      start = sep + kArraySeparator.size();
-    }
-    // An empty value leaves no element; the table keeps one empty element so
-    // that every variable still has a plain value.
-    elements.resize(count == 0 ? 1 : count);
-    if (count == 0) elements[0].clear();
-  } else {
-    table.SetElement(v, index, value);
+  int v = r.cache ? table.TryFindOrCreate(r.name, *r.cache) : table.TryFindOrCreate(r.name);
+  if (v < 0) {
+    ReportMemoryFull(engine);
+    return -1;
   }
-  return v;
+  Stored stored = r.wholeArray ? WriteWholeArray(table, v, value) : table.SetElement(v, index, value);
+  return CheckStored(engine, stored) ? v : -1;
 }
 
 bool AppendReference(Engine& engine, Reference r, std::string& out) {

@@ -6,6 +6,7 @@
 
 #include "lang/Engine.h"
 #include "lang/Evaluator.h"
+#include "lang/Interpreter.h"
 #include "lang/TextOps.h"
 #include "lang/ValueCommands.h"
 
@@ -89,7 +90,9 @@ Result Pos(Engine& e) {
 Result Replace(Engine& e) {
   const std::string& all = Text(e, 5);
   const bool firstOnly = !all.empty() && all[0] == '0';
-  return ReplaceText(Text(e, 1), Text(e, 2), Text(e, 3), FlagParam(e, 4), !firstOnly);
+  Result out = ReplaceText(Text(e, 1), Text(e, 2), Text(e, 3), FlagParam(e, 4), !firstOnly, e.memory.Available());
+  if (!out) ReportMemoryFull(e);
+  return out;
 }
 
 Result AdjustBreaks(Engine& e) { return AdjustLineBreaks(Text(e, 1)); }
@@ -97,8 +100,10 @@ Result AdjustBreaks(Engine& e) { return AdjustLineBreaks(Text(e, 1)); }
 // p1 text, p2 break text (LF CR when empty), p3 width (80).
 Result Wrap(Engine& e) {
   const std::string& breakText = Text(e, 2);
-  return WrapText(Text(e, 1), breakText.empty() ? std::string_view("\n\r") : std::string_view(breakText),
-                  IntParam(e, 3, 80));
+  Result out = WrapText(Text(e, 1), breakText.empty() ? std::string_view("\n\r") : std::string_view(breakText),
+                        IntParam(e, 3, 80), e.memory.Available());
+  if (!out) ReportMemoryFull(e);
+  return out;
 }
 
 // In the order they are tested.

@@ -34,32 +34,26 @@ Result ArrayClear(Engine& e) {
   int v = e.variables.Find(P(e, 1));
   if (v < 0) return std::nullopt;
   int keep = IntParam(e, 2, 0);
-  std::vector<std::string>& el = e.variables.at(v).elements;
-  if (keep <= 0) {
-    el.resize(1);
-    el[0].clear();
-  } else if (static_cast<size_t>(keep) < el.size()) {
-    el.resize(static_cast<size_t>(keep));
-  }
+  e.variables.Truncate(v, keep <= 0 ? 0 : static_cast<size_t>(keep));
   return std::nullopt;
 }
 
 Result ArrayRemove(Engine& e) {
-  std::vector<std::string>& el = e.variables.at(e.variables.FindOrCreate(P(e, 1))).elements;
+  int v = e.variables.FindOrCreate(P(e, 1));
   int index = IntParam(e, 2, 0);
-  if (index < 0 || static_cast<size_t>(index) >= el.size()) return std::nullopt;
-  if (el.size() == 1) el[0].clear();
-  else el.erase(el.begin() + index);
+  if (index >= 0) e.variables.Erase(v, static_cast<size_t>(index));
   return std::nullopt;
 }
 
 Result ArrayInsert(Engine& e) {
-  int v = e.variables.FindOrCreate(P(e, 1));
-  std::vector<std::string>& el = e.variables.at(v).elements;
   int index = IntParam(e, 2, 0);
   if (index < 0) return std::nullopt;
-  if (static_cast<size_t>(index) < el.size()) el.insert(el.begin() + index, P(e, 3));
-  else e.variables.SetElement(v, index, P(e, 3));
+  if (index > kMaxElementIndex) {
+    CheckStored(e, Stored::kIndexTooLarge);  // reported before the variable is made
+    return std::nullopt;
+  }
+  int v = e.variables.FindOrCreate(P(e, 1));
+  CheckStored(e, e.variables.Insert(v, index, P(e, 3)));
   return std::nullopt;
 }
 
@@ -101,7 +95,7 @@ Result Step(Engine& e, int direction) {
   int32_t value = EvaluateArithmetic(e.variables.at(v).elements[0], 0) + step;
   if (limited && ((step >= 1 && value >= limit) || (step < 1 && value <= limit))) value = wrap;
   std::string text = IntegerText(value);
-  e.variables.SetElement(v, 0, text);
+  if (!CheckStored(e, e.variables.SetElement(v, 0, text))) return std::nullopt;
   return text;
 }
 
@@ -124,7 +118,7 @@ Result Get(Engine& e) {
 
 Result Set(Engine& e) {
   int v = IntParam(e, 1, -1), i = IntParam(e, 2, 0);
-  e.variables.SetElement(v, i, P(e, 3));
+  CheckStored(e, e.variables.SetElement(v, i, P(e, 3)));
   return std::nullopt;
 }
 

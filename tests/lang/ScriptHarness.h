@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Libraries.h"
+#include "lang/Compiler.h"
 #include "lang/ControlFlow.h"
 #include "lang/Engine.h"
 #include "lang/Evaluator.h"
@@ -43,9 +44,13 @@ class FakeHost : public lang::Host {
  public:
   uint32_t TickCount() override { return now; }
   std::string WindowName(int index) override { return index == 0 ? "main" : index == 3 ? "clock" : ""; }
-  void ScriptErrorReported(lang::Engine&, const lang::ScriptErrorInfo& info) override { errors.push_back(info.message); }
+  void ScriptErrorReported(lang::Engine&, const lang::ScriptErrorInfo& info) override {
+    errors.push_back(info.message);
+    reports.push_back(info);
+  }
   uint32_t now = 1000;
   std::vector<std::string> errors;
+  std::vector<lang::ScriptErrorInfo> reports;
 };
 
 struct Harness {
@@ -68,6 +73,13 @@ struct Harness {
     return current;
   }
 
+  // Compiles source text as the author's tool does; false when a line fails.
+  bool LoadSource(std::string_view source) {
+    lang::CompiledScript compiled;
+    std::vector<lang::CompileDiagnostic> diagnostics;
+    if (!lang::CompileSourceText(source, compiled, diagnostics)) return false;
+    return engine.script.Load(compiled.text);
+  }
   void Load(std::initializer_list<std::string_view> lines) {
     std::string text;
     for (std::string_view l : lines) text.append(Compiled(l)).append("\r\n");

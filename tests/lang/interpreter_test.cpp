@@ -230,6 +230,44 @@ TEST(Errors, ReportTextAndErrorEvent) {
                                            "nothing.here(1)" + sep + "x=nothing.here(1.[&y])" + sep);
 }
 
+// An error inside a user function is reported as the event whose handler called
+// it, and the report names the function; once the function has returned, or when an
+// error left it unfinished, later reports name no function.
+TEST(Errors, InsideFunctionsNameTheEventAndTheFunction) {
+  for (bool planned : {true, false}) {
+    SCOPED_TRACE(planned ? "planned" : "in place");
+    Harness h;
+    h.engine.state.planned = planned;
+    ASSERT_TRUE(h.LoadSource(
+        "event.go\n  f(1)\n  &r = g(2)+1\n  nosuch.top()\n  h(3)\n  nosuch.never()\nevent.end\n"
+        "event.later\n  nosuch.later()\nevent.end\n"
+        "function.f(&n)\n  nosuch.inf()\n  return(1)\n"
+        "function.g(&n)\n  &v = f(2)+1\n  return(2)\n"
+        "function.h(&n)\n  nosuch.inh()\n  event.end\n"));
+    h.Fire("go");
+    h.Fire("later");
+    struct Row {
+      const char* context;
+      const char* function;
+      const char* command;
+    };
+    const Row rows[] = {
+        {"event.go", "f", "nosuch.inf()"},    // called as a whole statement
+        {"event.go", "f", "nosuch.inf()"},    // called from g, called from inside a statement
+        {"event.go", "", "nosuch.top()"},     // after both returned
+        {"event.go", "h", "nosuch.inh()"},    // h ends "go" without returning
+        {"event.later", "", "nosuch.later()"},  // h's frame is left behind, unnamed
+    };
+    ASSERT_EQ(h.host.reports.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+      EXPECT_EQ(h.host.reports[i].context, rows[i].context) << i;
+      EXPECT_EQ(h.host.reports[i].function, rows[i].function) << i;
+      EXPECT_EQ(h.host.reports[i].command, rows[i].command) << i;
+    }
+    EXPECT_EQ(h.engine.state.lastError.substr(0, 11), "event.later");
+  }
+}
+
 TEST(Errors, WithoutHandlerTheScriptContinues) {
   Harness h;
   h.Load({"event.go()", "nothing()", "out(after)", "event.end()"});
