@@ -6,6 +6,7 @@
 #include "lang/Bytes.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
+#include "lang/Params.h"
 
 namespace lang {
 
@@ -40,8 +41,6 @@ bool IsForOpen(std::string_view c) { return StartsWith(c, "for") && c.size() > 3
 bool IsForClose(std::string_view c) { return StartsWith(c, "for") && At(c, 4, "next"); }
 
 std::string_view Code(Engine& e, int line) { return e.script.line(line).code; }
-
-bool StartsWithOne(const std::string& p) { return !p.empty() && p[0] == '1'; }
 
 // After "if" "else" (reached after a true branch): continue after the matching end.
 void SkipToIfEnd(Engine& e) {
@@ -96,8 +95,7 @@ Result IfCommand(Engine& e) {
     SkipToIfEnd(e);
     return std::nullopt;
   }
-  const std::string& condition = e.record.param(1);
-  if (!condition.empty() && condition[0] == '0') SkipFalseBranch(e);
+  if (!NotZeroParam(e, 1)) SkipFalseBranch(e);
   return std::nullopt;
 }
 
@@ -121,7 +119,7 @@ Result WhileCommand(Engine& e) {
     return std::nullopt;
   }
   if (!word2.empty()) return UserFunctionFallback(e);
-  if (StartsWithOne(e.record.param(1))) {
+  if (FlagParam(e, 1)) {
     if (e.whileStack.size() >= Engine::kLoopStackCapacity) {
       ReportScriptError(e, kTooManyWhiles);
       if (!SkipBlock(e, IsWhileOpen, IsWhileClose)) ReportScriptError(e, kErrorWhile);
@@ -178,8 +176,8 @@ Result ForCommand(Engine& e) {
     return std::nullopt;
   }
   // The record is read before anything runs that could overwrite it.
-  std::string variable = e.record.param(1);
-  std::string start = e.record.param(2);
+  std::string variable = Param(e, 1);
+  std::string start = Param(e, 2);
   ForRecord r{};
   r.end = IntParam(e, 3, 0);
   r.step = IntParam(e, 4, 1);
@@ -209,10 +207,10 @@ Result ReturnCommand(Engine& e) {
   e.state.bufferLine = -1;
   if (frame.synchronous) {
     // The value goes straight into the frame the waiting statement reads it from.
-    if (isReturn) frame.returnValue = ValueText(e.record.param(1));
+    if (isReturn) frame.returnValue = ValueText(Param(e, 1));
     else frame.returnValue.clear();
   } else {
-    std::string value = isReturn ? ValueText(e.record.param(1)) : std::string();
+    std::string value = isReturn ? ValueText(Param(e, 1)) : std::string();
     std::string& buffer = e.workBuffer();
     if (frame.callStart < 0 || static_cast<size_t>(frame.callEnd) >= frame.savedStatement.size() ||
         frame.callStart > frame.callEnd) {

@@ -2,6 +2,7 @@
 // the registration of every keyword the language core handles.
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
+#include "lang/Params.h"
 
 namespace lang {
 
@@ -12,14 +13,13 @@ namespace {
 
 // "s": the compiled form of every assignment.
 Result ValueCommand(Engine& e) {
-  return ValueText(e.record.param(1));
+  return ValueText(Param(e, 1));
 }
 
 // "?": the inline choice ?(condition, a, b).
 Result ChoiceCommand(Engine& e) {
-  const CommandRecord& r = e.record;
-  if (r.param(2).empty() && r.param(3).empty()) return r.param(1);
-  return FlagParam(e, 1) ? r.param(2) : r.param(3);
+  if (!Given(e, 2) && !Given(e, 3)) return Param(e, 1);
+  return FlagParam(e, 1) ? Param(e, 2) : Param(e, 3);
 }
 
 // "doevent": queues an event after a delay; delivered only when idle.

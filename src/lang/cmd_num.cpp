@@ -6,6 +6,7 @@
 
 #include "lang/Engine.h"
 #include "lang/Evaluator.h"
+#include "lang/Params.h"
 #include "lang/ValueCommands.h"
 
 namespace lang {
@@ -19,17 +20,15 @@ int64_t Norm360(int64_t angle) {
   return rest < 0 ? rest + 360 : rest;
 }
 
-int32_t Int(const Engine& e, int n, int32_t fallback = 0) { return IntParam(e, n, fallback); }
-
 // A non-arithmetic p1 yields 0x80000003 read as a signed 32-bit integer.
-Result Compute(Engine& e) { return IntegerText(Int(e, 1, static_cast<int32_t>(0x80000003u))); }
+Result Compute(Engine& e) { return IntegerText(IntParam(e, 1, static_cast<int32_t>(0x80000003u))); }
 
-Result Eval(Engine& e) { return IntegerText(EvaluateConditionChecked(e.record.param(1))); }
+Result Eval(Engine& e) { return IntegerText(EvaluateConditionChecked(Param(e, 1))); }
 
-Result Abs(Engine& e) { return IntegerText(std::llabs(static_cast<int64_t>(Int(e, 1)))); }
+Result Abs(Engine& e) { return IntegerText(std::llabs(static_cast<int64_t>(IntParam(e, 1)))); }
 
 Result Not(Engine& e) {
-  const std::string& p = e.record.param(1);
+  const std::string& p = Param(e, 1);
   return FlagText(!p.empty() && p[0] == '0');
 }
 
@@ -37,29 +36,29 @@ Result Not(Engine& e) {
 // so that exact values (sin 30 = 0.5) stay exact; the factor is applied in double.
 template <long double (*Function)(long double)>
 Result ScaledTrig(Engine& e) {
-  const double value = static_cast<double>(Function(Int(e, 1) * (kPi / 180.0L)));
-  return IntegerText(static_cast<int64_t>(std::trunc(value * Int(e, 2, 1))));
+  const double value = static_cast<double>(Function(IntParam(e, 1) * (kPi / 180.0L)));
+  return IntegerText(static_cast<int64_t>(std::trunc(value * IntParam(e, 2, 1))));
 }
 long double Sine(long double x) { return std::sin(x); }
 long double Cosine(long double x) { return std::cos(x); }
 
 Result Rgb(Engine& e) {
-  return IntegerText((Int(e, 1) & 255) + (Int(e, 2) & 255) * 256 + (Int(e, 3) & 255) * 65536);
+  return IntegerText((IntParam(e, 1) & 255) + (IntParam(e, 2) & 255) * 256 + (IntParam(e, 3) & 255) * 65536);
 }
 
 template <int Shift>
-Result ColourChannel(Engine& e) { return IntegerText((Int(e, 1) >> Shift) & 255); }
+Result ColourChannel(Engine& e) { return IntegerText((IntParam(e, 1) >> Shift) & 255); }
 
 // Code of the first byte as a signed 8-bit value; 0 for an empty text.
 Result CharCode(Engine& e) {
-  const std::string& p = e.record.param(1);
+  const std::string& p = Param(e, 1);
   return IntegerText(p.empty() ? 0 : static_cast<int8_t>(p[0]));
 }
 
 // low + (random modulo (high - low)); exactly low when both are equal.
 Result RandomNumber(Engine& e) {
-  const int64_t low = Int(e, 1);
-  const int64_t high = Int(e, 2);
+  const int64_t low = IntParam(e, 1);
+  const int64_t high = IntParam(e, 2);
   if (low == high) return IntegerText(low);
   // The remainder takes the sign of the (non-negative) random value.
   return IntegerText(low + static_cast<int64_t>(e.random.Next()) % (high - low));
@@ -67,17 +66,17 @@ Result RandomNumber(Engine& e) {
 
 // One step of turning from the current angle toward the target the short way.
 Result ChangeAngle(Engine& e) {
-  const int64_t current = Int(e, 1);
-  const int64_t target = Int(e, 2);
-  const int64_t step = Int(e, 3);
+  const int64_t current = IntParam(e, 1);
+  const int64_t target = IntParam(e, 2);
+  const int64_t step = IntParam(e, 3);
   return IntegerText(Norm360(target - current) < 181 ? Norm360(current + step) : Norm360(current - step));
 }
 
 // Square root of the sum of the squares, the squares and their sum in 32-bit
 // integers as scripts have always had them; a sum that wraps negative gives 0.
 Result Distance(Engine& e) {
-  const uint32_t dx = static_cast<uint32_t>(Int(e, 3)) - static_cast<uint32_t>(Int(e, 1));
-  const uint32_t dy = static_cast<uint32_t>(Int(e, 4)) - static_cast<uint32_t>(Int(e, 2));
+  const uint32_t dx = static_cast<uint32_t>(IntParam(e, 3)) - static_cast<uint32_t>(IntParam(e, 1));
+  const uint32_t dy = static_cast<uint32_t>(IntParam(e, 4)) - static_cast<uint32_t>(IntParam(e, 2));
   const int32_t sum = static_cast<int32_t>(dy * dy + dx * dx);
   if (sum < 0) return IntegerText(0);
   return IntegerText(static_cast<int64_t>(std::sqrt(static_cast<double>(sum))));
@@ -85,8 +84,10 @@ Result Distance(Engine& e) {
 
 // Heading from point 1 to point 2 in 0..359, computed in single precision.
 Result Angle(Engine& e) {
-  const int32_t dx = static_cast<int32_t>(static_cast<uint32_t>(Int(e, 1)) - static_cast<uint32_t>(Int(e, 3)));
-  const int32_t dy = static_cast<int32_t>(static_cast<uint32_t>(Int(e, 2)) - static_cast<uint32_t>(Int(e, 4)));
+  const int32_t dx =
+      static_cast<int32_t>(static_cast<uint32_t>(IntParam(e, 1)) - static_cast<uint32_t>(IntParam(e, 3)));
+  const int32_t dy =
+      static_cast<int32_t>(static_cast<uint32_t>(IntParam(e, 2)) - static_cast<uint32_t>(IntParam(e, 4)));
   float degrees = 90.0f;
   if (dx != 0 && dy != 0) {
     constexpr float kDegreesPerRadian = static_cast<float>(180.0L / kPi);

@@ -3,6 +3,7 @@
 
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
+#include "lang/Params.h"
 
 namespace lang {
 
@@ -10,16 +11,14 @@ namespace {
 
 constexpr size_t kMaxJoinedBytes = 257000 - 1;  // "getstring" result, terminator excluded
 
-const std::string& P(Engine& e, int n) { return e.record.param(n); }
-
 Result ArrayCount(Engine& e) {
-  int v = e.variables.Find(P(e, 1));
+  int v = e.variables.Find(Param(e, 1));
   return IntegerText(v < 0 ? 0 : e.variables.at(v).highest() + 1);
 }
 
 Result ArrayGetString(Engine& e) {
-  const Variable& var = e.variables.at(e.variables.FindOrCreate(P(e, 1)));
-  const std::string& sep = P(e, 2);
+  const Variable& var = e.variables.at(e.variables.FindOrCreate(Param(e, 1)));
+  const std::string& sep = Param(e, 2);
   std::string out;
   for (size_t i = 0; i < var.elements.size(); ++i) {
     if (i) out.append(sep);
@@ -31,7 +30,7 @@ Result ArrayGetString(Engine& e) {
 }
 
 Result ArrayClear(Engine& e) {
-  int v = e.variables.Find(P(e, 1));
+  int v = e.variables.Find(Param(e, 1));
   if (v < 0) return std::nullopt;
   int keep = IntParam(e, 2, 0);
   e.variables.Truncate(v, keep <= 0 ? 0 : static_cast<size_t>(keep));
@@ -39,7 +38,7 @@ Result ArrayClear(Engine& e) {
 }
 
 Result ArrayRemove(Engine& e) {
-  int v = e.variables.FindOrCreate(P(e, 1));
+  int v = e.variables.FindOrCreate(Param(e, 1));
   int index = IntParam(e, 2, 0);
   if (index >= 0) e.variables.Erase(v, static_cast<size_t>(index));
   return std::nullopt;
@@ -52,8 +51,8 @@ Result ArrayInsert(Engine& e) {
     CheckStored(e, Stored::kIndexTooLarge);  // reported before the variable is made
     return std::nullopt;
   }
-  int v = e.variables.FindOrCreate(P(e, 1));
-  CheckStored(e, e.variables.Insert(v, index, P(e, 3)));
+  int v = e.variables.FindOrCreate(Param(e, 1));
+  CheckStored(e, e.variables.Insert(v, index, Param(e, 3)));
   return std::nullopt;
 }
 
@@ -68,7 +67,7 @@ bool LessNoCase(const std::string& a, const std::string& b) {
 }
 
 Result ArraySort(Engine& e) {
-  int v = e.variables.Find(P(e, 1));
+  int v = e.variables.Find(Param(e, 1));
   if (v >= 0) {
     std::vector<std::string>& el = e.variables.at(v).elements;
     std::stable_sort(el.begin(), el.end(), LessNoCase);
@@ -86,9 +85,9 @@ Result Array(Engine& e) { return DispatchSubCommand(e, kArrayCommands, 3); }
 // "inc" and "dec": a counter with an optional limit and wrap value.
 Result Step(Engine& e, int direction) {
   // Parameters are read before anything else runs.
-  std::string name = P(e, 1);
+  std::string name = Param(e, 1);
   int32_t step = IntParam(e, 2, 1) * direction;
-  bool limited = !P(e, 3).empty();
+  bool limited = Given(e, 3);
   int32_t limit = IntParam(e, 3, 0);
   int32_t wrap = IntParam(e, 4, limit);
   int v = e.variables.FindOrCreate(name);
@@ -103,11 +102,11 @@ Result Inc(Engine& e) { return Step(e, 1); }
 Result Dec(Engine& e) { return Step(e, -1); }
 
 Result Free(Engine& e) {
-  e.variables.Remove(e.variables.Find(P(e, 1)));
+  e.variables.Remove(e.variables.Find(Param(e, 1)));
   return std::nullopt;
 }
 
-Result Exists(Engine& e) { return FlagText(e.variables.Find(P(e, 1)) >= 0); }
+Result Exists(Engine& e) { return FlagText(e.variables.Find(Param(e, 1)) >= 0); }
 Result Count(Engine& e) { return IntegerText(e.variables.count()); }
 
 Result Get(Engine& e) {
@@ -118,7 +117,7 @@ Result Get(Engine& e) {
 
 Result Set(Engine& e) {
   int v = IntParam(e, 1, -1), i = IntParam(e, 2, 0);
-  CheckStored(e, e.variables.SetElement(v, i, P(e, 3)));
+  CheckStored(e, e.variables.SetElement(v, i, Param(e, 3)));
   return std::nullopt;
 }
 
@@ -129,7 +128,7 @@ Result GetName(Engine& e) {
 }
 
 Result GetIndex(Engine& e) {
-  int v = e.variables.Find(P(e, 1));
+  int v = e.variables.Find(Param(e, 1));
   if (v < 0) return std::nullopt;
   return IntegerText(v);
 }

@@ -19,6 +19,7 @@
 #include "lang/Engine.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
+#include "lang/Params.h"
 #include "lang/Script.h"
 #include "package/Compressor.h"
 #include "package/DiskCommand.h"
@@ -41,11 +42,9 @@ using lang::SubCommand;
 constexpr char kCannotReadMessage[] = "Cannot read file.";
 constexpr char kCannotWriteMessage[] = "Cannot write file.";
 
-std::string PathParam(const Engine& e, int n) { return ScriptPath(e.record.param(n)); }
-
 // The separator of the array forms: the first byte of p3, or 0x01 when p3 is empty.
 char SeparatorParam(const Engine& e) {
-  const std::string& p3 = e.record.param(3);
+  const std::string& p3 = Param(e, 3);
   return p3.empty() ? '\x01' : p3[0];
 }
 
@@ -125,7 +124,7 @@ void StoreNames(Engine& e, const std::string& arrayName, const std::vector<std::
 
 // p1 pattern, p2 array name: the entries that are not folders.
 Result FileList(Engine& e) {
-  StoreNames(e, e.record.param(2), ListEntries(PathParam(e, 1), EntryKind::Files));
+  StoreNames(e, Param(e, 2), ListEntries(PathParam(e, 1), EntryKind::Files));
   return std::nullopt;
 }
 
@@ -168,7 +167,7 @@ Result LoadDecoded(Engine& e) {
 // p2 array, p3 separator; word 5 "append" starts after the highest index.
 Result LoadArray(Engine& e) {
   const std::string path = PathParam(e, 1);
-  const std::string arrayName = e.record.param(2);
+  const std::string arrayName = Param(e, 2);
   const char separator = SeparatorParam(e);
   const bool append = e.record.word(5) == "append";
   std::string text = LoadBytes(e, path);
@@ -198,12 +197,12 @@ void SaveBytes(Engine& e, const std::string& path, std::string_view bytes) {
 }
 
 Result SaveText(Engine& e) {
-  SaveBytes(e, PathParam(e, 1), e.record.param(2));
+  SaveBytes(e, PathParam(e, 1), Param(e, 2));
   return std::nullopt;
 }
 
 Result SaveEncoded(Engine& e) {
-  std::string bytes = e.record.param(2);
+  std::string bytes = Param(e, 2);
   lang::ComplementBytes(bytes);
   SaveBytes(e, PathParam(e, 1), bytes);
   return std::nullopt;
@@ -212,7 +211,7 @@ Result SaveEncoded(Engine& e) {
 // Element 0, then the separator and the element for every further one; word 5
 // "encode" complements the bytes. A missing array saves as one empty element.
 Result SaveArray(Engine& e) {
-  const int variable = e.variables.Find(e.record.param(2));
+  const int variable = e.variables.Find(Param(e, 2));
   const char separator = SeparatorParam(e);
   std::string bytes;
   if (variable >= 0) {
@@ -290,7 +289,7 @@ Result FolderExists(Engine& e) {
 }
 
 Result FolderList(Engine& e) {
-  StoreNames(e, e.record.param(2), ListEntries(PathParam(e, 1), EntryKind::Folders));
+  StoreNames(e, Param(e, 2), ListEntries(PathParam(e, 1), EntryKind::Folders));
   return std::nullopt;
 }
 
@@ -316,7 +315,7 @@ constexpr SubCommand kFolderCommands[] = {
 
 // The drive letter is the first byte of p1.
 char DriveParam(const Engine& e) {
-  const std::string& p1 = e.record.param(1);
+  const std::string& p1 = Param(e, 1);
   return p1.empty() ? '\0' : p1[0];
 }
 

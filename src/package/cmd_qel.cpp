@@ -4,6 +4,7 @@
 
 #include "lang/Compiler.h"
 #include "lang/Evaluator.h"
+#include "lang/Params.h"
 #include "package/Package.h"
 #include "package/QelCommand.h"
 
@@ -13,8 +14,6 @@ namespace {
 
 using lang::Engine;
 using lang::Result;
-
-const std::string& P(Engine& e, int n) { return e.record.param(n); }
 
 std::string Cut(const std::string& text, size_t size) { return text.substr(0, size); }
 
@@ -55,30 +54,30 @@ Result Rebuild(Engine& e) {
 Result Create(Engine& e) {
   PackageState& state = State(e);
   PackageHeader& header = state.current;
-  std::string source = NormalizeFolder(P(e, 1)), output = NormalizePath(P(e, 2)), filter = P(e, 3);
+  std::string source = NormalizeFolder(Param(e, 1)), output = NormalizePath(Param(e, 2)), filter = Param(e, 3);
   bool includeSources = lang::FlagParam(e, 9);
-  std::string familyId = P(e, 8).empty() ? state.runningFamilyId : Cut(P(e, 8), 10);
+  std::string familyId = Given(e, 8) ? Cut(Param(e, 8), 10) : state.runningFamilyId;
   SavedHeader saved(header);
-  header.previousPackageId = P(e, 5).empty() ? header.packageId : Cut(P(e, 5), 16);
-  header.packageId = P(e, 4).empty() ? MakeUniqueId(e.random) : Cut(P(e, 4), 16);
-  if (!P(e, 6).empty()) header.shortNote = Cut(P(e, 6), 50);
-  if (!P(e, 7).empty()) header.longNote = Cut(P(e, 7), 200);
+  header.previousPackageId = Given(e, 5) ? Cut(Param(e, 5), 16) : header.packageId;
+  header.packageId = Given(e, 4) ? Cut(Param(e, 4), 16) : MakeUniqueId(e.random);
+  if (Given(e, 6)) header.shortNote = Cut(Param(e, 6), 50);
+  if (Given(e, 7)) header.longNote = Cut(Param(e, 7), 200);
   MakeWritable(output);
   return lang::IntegerText(BuildPackage(state, source, output, filter, includeSources, familyId));
 }
 
-Result HeaderGet(Engine& e) { return ReadPackageHeader(NormalizePath(P(e, 1))); }
+Result HeaderGet(Engine& e) { return ReadPackageHeader(NormalizePath(Param(e, 1))); }
 
 constexpr lang::SubCommand kHeaderCommands[] = {{"get", HeaderGet}};
 Result Header(Engine& e) { return lang::DispatchSubCommand(e, kHeaderCommands, 3); }
 
 Result CurrentHeaderSet(Engine& e) {
   PackageState& state = State(e);
-  state.current.packageId = Cut(P(e, 1), 16);
-  state.current.previousPackageId = Cut(P(e, 2), 16);
-  state.current.shortNote = Cut(P(e, 3), 50);
-  state.current.longNote = Cut(P(e, 4), 200);
-  state.runningFamilyId = Cut(P(e, 5), 10);
+  state.current.packageId = Cut(Param(e, 1), 16);
+  state.current.previousPackageId = Cut(Param(e, 2), 16);
+  state.current.shortNote = Cut(Param(e, 3), 50);
+  state.current.longNote = Cut(Param(e, 4), 200);
+  state.runningFamilyId = Cut(Param(e, 5), 10);
   return std::nullopt;
 }
 
@@ -95,9 +94,9 @@ Result CurrentHeader(Engine& e) { return lang::DispatchSubCommand(e, kCurrentHea
 Result Extract(Engine& e) {
   PackageState& state = State(e);
   OpenRequest request;
-  request.targetFolder = NormalizeFolder(P(e, 2));
-  request.filter = P(e, 3);
-  std::string path = NormalizePath(P(e, 1));
+  request.targetFolder = NormalizeFolder(Param(e, 2));
+  request.filter = Param(e, 3);
+  std::string path = NormalizePath(Param(e, 1));
   SavedHeader saved(state.current);  // the family identifier keeps the extracted package's
   return lang::FlagText(OpenPackage(state, e.random, path, request));
 }
@@ -108,7 +107,7 @@ constexpr lang::SubCommand kExtractedCommands[] = {{"familyid", ExtractedFamilyI
 Result Extracted(Engine& e) { return lang::DispatchSubCommand(e, kExtractedCommands, 3); }
 
 Result CodeCompile(Engine& e) {
-  std::string name = P(e, 1);
+  std::string name = Param(e, 1);
   return lang::IntegerText(lang::CompileLine(e, name, lang::IntParam(e, 2, 0)));
 }
 

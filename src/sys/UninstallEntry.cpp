@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "lang/CommandTable.h"
+#include "lang/Params.h"
 #include "platform/RegistryStore.h"
 
 namespace sys {
@@ -130,13 +131,13 @@ void RemoveUninstallEntry(const std::string& name) {
 namespace {
 
 lang::Result Create(lang::Engine& e) {
-  const lang::CommandRecord& r = e.record;
-  CreateUninstallEntry({r.param(1), r.param(2), r.param(3), r.param(4), r.param(5), r.param(6)});
+  CreateUninstallEntry({lang::Param(e, 1), lang::Param(e, 2), lang::Param(e, 3), lang::Param(e, 4),
+                        lang::Param(e, 5), lang::Param(e, 6)});
   return std::nullopt;
 }
 
 lang::Result Remove(lang::Engine& e) {
-  RemoveUninstallEntry(e.record.param(1));
+  RemoveUninstallEntry(lang::Param(e, 1));
   return std::nullopt;
 }
 

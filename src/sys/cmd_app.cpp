@@ -16,6 +16,7 @@
 #include "lang/CommandTable.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
+#include "lang/Params.h"
 #include "sys/Shell.h"
 #include "sys/SysCommands.h"
 #include "sys/UninstallEntry.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr int kMaxParams = 12;
 constexpr size_t kMaxExecuteText = 64000;
-
-const std::string& P(Engine& e, int n) { return e.record.param(n); }
 
 // Every top-level script window.
 template <typename Action>
@@ -48,7 +47,7 @@ Result Booster(Engine& e) {
 }
 
 Result Icon(Engine& e) {
-  if (std::optional<QIcon> icon = host::LoadIconFile(e, P(e, 1))) QApplication::setWindowIcon(*icon);
+  if (std::optional<QIcon> icon = host::LoadIconFile(e, Param(e, 1))) QApplication::setWindowIcon(*icon);
   return std::nullopt;
 }
 
@@ -76,8 +75,8 @@ Result Close(Engine& e) {
 
 Result Title(Engine& e) {
   host::HostState& h = host::State(e);
-  if (P(e, 1).empty()) return h.title;
-  h.title = P(e, 1);
+  if (!Given(e, 1)) return h.title;
+  h.title = Param(e, 1);
   QString title = QString::fromLocal8Bit(h.title.c_str());
   QApplication::setApplicationDisplayName(title);
   ForEachTopLevel(e, [&title](QWidget& form) { form.setWindowTitle(title); });
@@ -102,9 +101,9 @@ Result Execute(Engine& e) {
   std::vector<std::string> arguments;
   size_t total = 0;
   for (int n = 1; n <= kMaxParams; ++n) {
-    total += P(e, n).size();
+    total += Param(e, n).size();
     if (total >= kMaxExecuteText) break;
-    arguments.push_back(P(e, n));
+    arguments.push_back(Param(e, n));
   }
   arguments.emplace_back();
   char self[4096];
@@ -119,7 +118,7 @@ Result CancelClose(Engine& e) {
 }
 
 Result CountInstances(Engine& e) {
-  std::string id = P(e, 1).empty() ? host::State(e).packageId : P(e, 1);
+  std::string id = Given(e, 1) ? Param(e, 1) : host::State(e).packageId;
   return lang::IntegerText(host::CountInstances(std::string(host::kSemaphoreName) + id));
 }
 

@@ -6,6 +6,7 @@
 #include "lang/CommandTable.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
+#include "lang/Params.h"
 #include "sys/SysCommands.h"
 
 namespace sys {

@@ -9,6 +9,7 @@
 #include "lang/CommandTable.h"
 #include "lang/Engine.h"
 #include "lang/Interpreter.h"
+#include "lang/Params.h"
 #include "package/Package.h"
 #include "package/WorkingFolder.h"
 #include "sys/SettingsCommands.h"
@@ -28,14 +29,12 @@ constexpr std::string_view kShellFolderWords =
 constexpr char kSystemFolder[] = "/usr/bin/";
 constexpr char kWindowsFolder[] = "/usr/";
 
-const std::string& P(Engine& e, int n) { return e.record.param(n); }
-
-Result Rsc(Engine& e) { return package::State(e).workingFolder + P(e, 1); }
+Result Rsc(Engine& e) { return package::State(e).workingFolder + Param(e, 1); }
 
 Result Temp(Engine& e) {
   std::string root = package::State(e).TempRoot();
   package::EnsureTempRoot(root);
-  return root + P(e, 1);
+  return root + Param(e, 1);
 }
 
 // The package's folder as an absolute path: a relative package path is taken from
@@ -51,14 +50,14 @@ Result App(Engine& e) {
     if (base.back() != '/') base += '/';
     folder = base + folder;
   }
-  return folder + P(e, 1);
+  return folder + Param(e, 1);
 }
 
-Result StartMenu(Engine& e) { return ShellFolderPath("Start Menu", P(e, 1)); }
-Result Other(Engine& e) { return ShellFolderPath(P(e, 1), P(e, 2)); }
-Result ProgramFiles(Engine& e) { return ProgramFilesPath(P(e, 1)); }
-Result SystemFolder(Engine& e) { return kSystemFolder + P(e, 1); }
-Result WindowsFolder(Engine& e) { return kWindowsFolder + P(e, 1); }
+Result StartMenu(Engine& e) { return ShellFolderPath("Start Menu", Param(e, 1)); }
+Result Other(Engine& e) { return ShellFolderPath(Param(e, 1), Param(e, 2)); }
+Result ProgramFiles(Engine& e) { return ProgramFilesPath(Param(e, 1)); }
+Result SystemFolder(Engine& e) { return kSystemFolder + Param(e, 1); }
+Result WindowsFolder(Engine& e) { return kWindowsFolder + Param(e, 1); }
 
 constexpr lang::SubCommand kPathWords[] = {
     {"rsc", Rsc},
@@ -78,7 +77,7 @@ Result PathCommand(Engine& e) {
   std::string_view word = e.record.word(2);
   for (const lang::SubCommand& row : kPathWords)
     if (word == row.word) return row.handler(e);
-  if (kShellFolderWords.find(word) != std::string_view::npos) return ShellFolderPath(std::string(word), P(e, 1));
+  if (kShellFolderWords.find(word) != std::string_view::npos) return ShellFolderPath(std::string(word), Param(e, 1));
   return lang::UserFunctionFallback(e);
 }
 

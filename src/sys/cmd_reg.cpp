@@ -11,6 +11,7 @@
 #include "lang/CommandTable.h"
 #include "lang/Engine.h"
 #include "lang/Interpreter.h"
+#include "lang/Params.h"
 #include "package/Package.h"
 #include "platform/RegistryStore.h"
 #include "sys/SettingsCommands.h"
@@ -28,8 +29,6 @@ namespace {
 
 constexpr char kSettingsRoot[] = "Software\\dedozeved\\";
 constexpr char kSharedSection[] = "[Shared]";
-
-const std::string& P(Engine& e, int n) { return e.record.param(n); }
 
 // Abandons the statement with `message` as an exception that reached the loop.
 Result RaiseException(Engine& e, const std::string& message) {
@@ -67,7 +66,7 @@ std::string SettingsKey(Engine& e) {
     section = packages.runningFamilyId;
     if (!packages.current.packageId.empty()) section += "\\" + packages.current.packageId;
   }
-  if (!P(e, 1).empty()) section += "\\" + P(e, 1);
+  if (Given(e, 1)) section += "\\" + Param(e, 1);
   return kSettingsRoot + section + "\\";
 }
 
@@ -75,24 +74,24 @@ std::string SettingsKey(Engine& e) {
 // exception for a value that is not text or cannot be read.
 Result ReadText(Engine& e, RegistryStore& store, const std::string& key) {
   RegistryValue value;
-  switch (store.ReadValue(key, P(e, 2), value)) {
+  switch (store.ReadValue(key, Param(e, 2), value)) {
     case RegistryStatus::kOk:
       if (value.type != platform::RegistryType::kString)
-        return RaiseException(e, "Invalid data type for '" + P(e, 2) + "'");
+        return RaiseException(e, "Invalid data type for '" + Param(e, 2) + "'");
       return value.text;
     case RegistryStatus::kMissing:
-      return P(e, 3);
+      return Param(e, 3);
     default:
-      return RaiseException(e, "Failed to get data for '" + P(e, 2) + "'");
+      return RaiseException(e, "Failed to get data for '" + Param(e, 2) + "'");
   }
 }
 
 // Writes p3 as the text value p2 into an opened key (made when missing): "1", or the exception.
 Result WriteText(Engine& e, RegistryStore& store, const std::string& key) {
   RegistryValue value;
-  value.text = P(e, 3);
-  if (store.WriteValue(key, P(e, 2), value) != RegistryStatus::kOk)
-    return RaiseException(e, "Failed to set data for '" + P(e, 2) + "'");
+  value.text = Param(e, 3);
+  if (store.WriteValue(key, Param(e, 2), value) != RegistryStatus::kOk)
+    return RaiseException(e, "Failed to set data for '" + Param(e, 2) + "'");
   return std::string("1");
 }
 
@@ -106,7 +105,7 @@ bool OpenKey(RegistryStore& store, const std::string& key, bool forWriting) {
 Result Load(Engine& e) {
   std::string key = SettingsKey(e);
   std::unique_ptr<RegistryStore> store = RegistryStore::Open(RegistryRoot::kCurrentUser);
-  if (!store->KeyExists(key)) return P(e, 3);
+  if (!store->KeyExists(key)) return Param(e, 3);
   return ReadText(e, *store, key);
 }
 
@@ -122,31 +121,32 @@ Result Save(Engine& e) {
 // user cannot change; a missing key is made when the store allows it.
 Result Read(Engine& e) {
   std::unique_ptr<RegistryStore> store = RegistryStore::Open(RootOf(e));
-  if (!OpenKey(*store, P(e, 1), false)) return P(e, 3);
-  return ReadText(e, *store, P(e, 1));
+  if (!OpenKey(*store, Param(e, 1), false)) return Param(e, 3);
+  return ReadText(e, *store, Param(e, 1));
 }
 
 Result Write(Engine& e) {
   std::unique_ptr<RegistryStore> store = RegistryStore::Open(RootOf(e));
-  if (!OpenKey(*store, P(e, 1), true)) return std::string("0");
-  return WriteText(e, *store, P(e, 1));
+  if (!OpenKey(*store, Param(e, 1), true)) return std::string("0");
+  return WriteText(e, *store, Param(e, 1));
 }
 
 Result CreateKey(Engine& e) {
   std::unique_ptr<RegistryStore> store = RegistryStore::Open(RootOf(e));
-  if (store->CreateKey(P(e, 1)) != RegistryStatus::kOk) return RaiseException(e, "Failed to create key " + P(e, 1));
+  if (store->CreateKey(Param(e, 1)) != RegistryStatus::kOk)
+    return RaiseException(e, "Failed to create key " + Param(e, 1));
   return std::string("1");
 }
 
 Result DeleteKey(Engine& e) {
   std::unique_ptr<RegistryStore> store = RegistryStore::Open(RootOf(e));
-  return std::string(store->DeleteKey(P(e, 1)) == RegistryStatus::kOk ? "1" : "0");
+  return std::string(store->DeleteKey(Param(e, 1)) == RegistryStatus::kOk ? "1" : "0");
 }
 
 Result DeleteValue(Engine& e) {
   std::unique_ptr<RegistryStore> store = RegistryStore::Open(RootOf(e));
-  if (!OpenKey(*store, P(e, 1), true)) return std::string("0");
-  return std::string(store->DeleteValue(P(e, 1), P(e, 2)) == RegistryStatus::kOk ? "1" : "0");
+  if (!OpenKey(*store, Param(e, 1), true)) return std::string("0");
+  return std::string(store->DeleteValue(Param(e, 1), Param(e, 2)) == RegistryStatus::kOk ? "1" : "0");
 }
 
 constexpr lang::SubCommand kRegWords[] = {

@@ -9,6 +9,7 @@
 #include "host/WindowTable.h"
 #include "lang/CommandTable.h"
 #include "lang/Evaluator.h"
+#include "lang/Params.h"
 #include "package/PackageFormat.h"
 #include "platform/SystemInfo.h"
 #include "sys/Shell.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr size_t kObjectVersionMax = 19;
 constexpr size_t kComputerNameBuffer = 16;
-
-const std::string& P(Engine& e, int n) { return e.record.param(n); }
 
 Result Nothing() { return std::nullopt; }
 
@@ -51,12 +50,12 @@ Result MemoryInfo(Engine& e) {
          std::to_string(status.availableKiB);
 }
 
-Result LoadLibrary(Engine& e) { return lang::FlagText(platform::LoadLibrary(P(e, 1))); }
+Result LoadLibrary(Engine& e) { return lang::FlagText(platform::LoadLibrary(Param(e, 1))); }
 
 Result LastError(Engine& e) { return e.state.lastError; }
 
 Result Priority(Engine& e) {
-  const std::string& level = P(e, 1);
+  const std::string& level = Param(e, 1);
   if (level == "high") platform::SetThreadPriority(platform::ThreadPriority::kHigh);
   if (level == "normal") platform::SetThreadPriority(platform::ThreadPriority::kNormal);
   if (level == "low") platform::SetThreadPriority(platform::ThreadPriority::kLow);
@@ -85,16 +84,16 @@ Result OsName(Engine& e) {
 Result Language(Engine& e) { return host::LanguageName(); }
 
 Result Execute(Engine& e) {
-  return lang::IntegerText(ShellOpen(P(e, 1), SplitParameters(P(e, 2)), P(e, 3)));
+  return lang::IntegerText(ShellOpen(Param(e, 1), SplitParameters(Param(e, 2)), Param(e, 3)));
 }
 
 Result Print(Engine& e) {
-  ShellPrint(P(e, 1));
+  ShellPrint(Param(e, 1));
   return Nothing();
 }
 
 Result Explore(Engine& e) {
-  ShellExplore(P(e, 1));
+  ShellExplore(Param(e, 1));
   return Nothing();
 }
 
@@ -120,7 +119,7 @@ Result DebugMode(Engine& e) { return Nothing(); }
 
 // A longer text keeps its first 19 characters.
 Result ObjectVersion(Engine& e) {
-  host::State(e).objectVersion = P(e, 1).substr(0, kObjectVersionMax);
+  host::State(e).objectVersion = Param(e, 1).substr(0, kObjectVersionMax);
   return Nothing();
 }
 
@@ -129,7 +128,7 @@ Result ObjectVersion(Engine& e) {
 Result UniqueId(Engine& e) { return package::MakeUniqueId(e.random); }
 
 Result Message(Engine& e) {
-  std::string text = P(e, 1);
+  std::string text = Param(e, 1);
   host::EngineWarning(e, text);
   return Nothing();
 }
@@ -170,9 +169,9 @@ unsigned DialogStyle(Engine& e) {
 }
 
 Result Dialog(Engine& e) {
-  std::string text = P(e, 2);
-  int owner = host::ParseWindowReference(e, P(e, 6));
-  return lang::IntegerText(host::ShowMessageBox(e, P(e, 1), text, DialogStyle(e), owner));
+  std::string text = Param(e, 2);
+  int owner = host::ParseWindowReference(e, Param(e, 6));
+  return lang::IntegerText(host::ShowMessageBox(e, Param(e, 1), text, DialogStyle(e), owner));
 }
 
 constexpr lang::SubCommand kSystemWords[] = {

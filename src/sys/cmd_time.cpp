@@ -7,6 +7,7 @@
 #include "host/HostState.h"
 #include "lang/CommandTable.h"
 #include "lang/Evaluator.h"
+#include "lang/Params.h"
 #include "platform/Clock.h"
 #include "sys/Calendar.h"
 #include "sys/SysCommands.h"
