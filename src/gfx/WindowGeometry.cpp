@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <optional>
 
 #include "gfx/WindowOperations.h"
 #include "lang/Evaluator.h"
@@ -20,8 +21,17 @@ int WindowHeight(const QWidget& form) { return form.frameGeometry().height(); }
 
 namespace {
 
+// The frame around the client area, or nothing while the window knows no sound
+// one: none reported yet, or for a moment after the window was made anew a frame
+// rectangle that does not hold the client area.
+std::optional<QSize> KnownFrame(const QWidget& form) {
+  const QRect frame = form.frameGeometry(), client = form.geometry();
+  if (!frame.contains(client) || frame == client) return std::nullopt;
+  return frame.size() - client.size();
+}
+
 void PlaceFrame(QWidget& form, const QRect& rect) {
-  QSize frame = form.frameGeometry().size() - form.size();
+  const QSize frame = form.isWindow() ? KnownFrame(form).value_or(QSize(0, 0)) : QSize(0, 0);
   form.move(rect.topLeft());
   form.resize(std::max(0, rect.width() - frame.width()), std::max(0, rect.height() - frame.height()));
 }
@@ -30,8 +40,7 @@ void PlaceFrame(QWidget& form, const QRect& rect) {
 // know yet: a decorated top-level window whose frame has not been reported (before
 // it is shown, and for a moment after each time it is made anew).
 bool FrameUnknown(const QWidget& form) {
-  return form.isWindow() && !form.windowFlags().testFlag(Qt::FramelessWindowHint) &&
-         form.frameGeometry() == form.geometry();
+  return form.isWindow() && !form.windowFlags().testFlag(Qt::FramelessWindowHint) && !KnownFrame(form);
 }
 
 // Places a window again at the rectangle it was asked for once its frame is known:

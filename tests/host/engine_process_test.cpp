@@ -246,7 +246,15 @@ class DisplayFrameTest : public EngineProcessTest {
       ::execlp("openbox", "openbox", static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    ::usleep(800 * 1000);  // until it manages the screen
+    // Until it manages the screen (it announces itself on the root window): a window
+    // made before would be placed by a manager that is still starting.
+    bool managing = false;
+    for (int tries = 0; tries < 100 && !managing; ++tries) {
+      ::usleep(100 * 1000);
+      managing = std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'") == 0;
+    }
+    if (!managing) GTEST_SKIP() << "openbox did not start managing the screen (is xprop there?)";
+    ::usleep(300 * 1000);
     platform = "xcb";
     environment += " RAZIVORIZ_REGISTRY_DIR=" + (folder / "registry").string();
   }
