@@ -1,9 +1,11 @@
 // Where a window is and how large: left, top, width and height (frame included),
 // the frame's thickness, the client area, the stored position that the idle pass
 // follows ("pos" and its variants, saved and loaded positions) and the monitor.
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <optional>
 
 #include "gfx/WindowOperations.h"
 #include "lang/Evaluator.h"
@@ -17,10 +19,77 @@ using lang::Result;
 int WindowWidth(const QWidget& form) { return form.frameGeometry().width(); }
 int WindowHeight(const QWidget& form) { return form.frameGeometry().height(); }
 
+namespace {
+
+// The frame around the client area, or nothing while the window knows no sound
+// one: none reported yet, or for a moment after the window was made anew a frame
+// rectangle that does not hold the client area.
+std::optional<QSize> KnownFrame(const QWidget& form) {
+  const QRect frame = form.frameGeometry(), client = form.geometry();
+  if (!frame.contains(client) || frame == client) return std::nullopt;
+  return frame.size() - client.size();
+}
+
+void PlaceFrame(QWidget& form, const QRect& rect) {
+  const QSize frame = form.isWindow() ? KnownFrame(form).value_or(QSize(0, 0)) : QSize(0, 0);
+  form.move(rect.topLeft());
+  form.resize(std::max(0, rect.width() - frame.width()), std::max(0, rect.height() - frame.height()));
+}
+
+// True when the window will get a frame from the window manager that it does not
+// know yet: a decorated top-level window whose frame has not been reported (before
+// it is shown, and for a moment after each time it is made anew).
+bool FrameUnknown(const QWidget& form) {
+  return form.isWindow() && !form.windowFlags().testFlag(Qt::FramelessWindowHint) && !KnownFrame(form);
+}
+
+// Places a window again at the rectangle it was asked for once its frame is known:
+// sizes given frame included would otherwise become the client size, and the
+// window would grow by its frame each time a saved position is restored.
+class FrameWatcher : public QObject {
+ public:
+  static constexpr const char* kName = "razFrameWatcher";
+
+  static void Watch(QWidget& form, const QRect& wanted) {
+    auto* watcher = dynamic_cast<FrameWatcher*>(form.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
+    if (!watcher) {
+      watcher = new FrameWatcher(&form);
+      form.installEventFilter(watcher);
+    }
+    watcher->wanted_ = wanted;
+  }
+  static void Forget(QWidget& form) {
+    delete dynamic_cast<FrameWatcher*>(form.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
+  }
+
+ private:
+  explicit FrameWatcher(QWidget* form) : QObject(form) { setObjectName(kName); }
+
+  // The window manager's report of the frame comes with no event of its own: any
+  // event of the window after it will do, and the window is placed from the loop.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* form = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::DeferredDelete || FrameUnknown(*form)) return false;
+    form->removeEventFilter(this);
+    QMetaObject::invokeMethod(
+        form, [form, wanted = wanted_] {
+          if (!FrameUnknown(*form) && form->frameGeometry() != wanted) PlaceFrame(*form, wanted);
+        },
+        Qt::QueuedConnection);
+    deleteLater();
+    return false;
+  }
+
+  QRect wanted_;
+};
+
+}  // namespace
+
 void SetWindowRect(QWidget& form, int left, int top, int width, int height) {
-  QSize frame = form.frameGeometry().size() - form.size();
-  form.move(left, top);
-  form.resize(std::max(0, width - frame.width()), std::max(0, height - frame.height()));
+  const QRect wanted(left, top, width, height);
+  PlaceFrame(form, wanted);
+  if (FrameUnknown(form)) FrameWatcher::Watch(form, wanted);
+  else FrameWatcher::Forget(form);
 }
 
 namespace {

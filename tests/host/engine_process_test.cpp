@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "lang/Compiler.h"
 #include "lang/Random.h"
@@ -37,7 +39,7 @@ class EngineProcessTest : public ::testing::Test {
 
   // The engine's command line without a display, in `environment`.
   std::string Command(const std::vector<std::string>& args) {
-    std::string command = "env " + environment + " QT_QPA_PLATFORM=offscreen " RAZIVORIZ_PATH;
+    std::string command = "env " + environment + " QT_QPA_PLATFORM=" + platform + " " RAZIVORIZ_PATH;
     for (const std::string& arg : args) command += " '" + arg + "'";
     return command;
   }
@@ -94,6 +96,7 @@ class EngineProcessTest : public ::testing::Test {
 
   fs::path folder;
   std::string environment;  // variables for the engine, as env takes them
+  std::string platform = "offscreen";
 };
 
 // Every failure to start shows its message and ends with its own exit status.
@@ -224,6 +227,66 @@ TEST_F(EngineProcessTest, CloseWithKeepLeavesTheWorkingFolder) {
     EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms::owner_all);  // private to the user
     EXPECT_TRUE(fs::exists(entry.path() / "identity.tesk"));
   }
+}
+
+// Under a window manager that frames windows: a framed window that restores its
+// saved place at every start and saves it again keeps exactly the same rectangle
+// (frame included), start after start. Runs on the virtual display with openbox;
+// skipped without them.
+class DisplayFrameTest : public EngineProcessTest {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    const char* wanted = std::getenv("RAZ_TEST_PLATFORM");
+    if (!wanted || std::string(wanted) != "xcb" || !display || !*display)
+      GTEST_SKIP() << "needs a display (xvfb-run)";
+    if (std::system("command -v openbox > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs openbox";
+    manager = ::fork();
+    if (manager == 0) {
+      ::execlp("openbox", "openbox", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Until it manages the screen (it announces itself on the root window): a window
+    // made before would be placed by a manager that is still starting.
+    bool managing = false;
+    for (int tries = 0; tries < 100 && !managing; ++tries) {
+      ::usleep(100 * 1000);
+      managing = std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'") == 0;
+    }
+    if (!managing) GTEST_SKIP() << "openbox did not start managing the screen (is xprop there?)";
+    ::usleep(300 * 1000);
+    platform = "xcb";
+    environment += " RAZIVORIZ_REGISTRY_DIR=" + (folder / "registry").string();
+  }
+  void TearDown() override {
+    if (manager > 0) {
+      ::kill(manager, SIGTERM);
+      ::waitpid(manager, nullptr, 0);
+    }
+  }
+  pid_t manager = -1;
+};
+
+TEST_F(DisplayFrameTest, SavedPositionOfAFramedWindowRoundTrips) {
+  const std::string report = (folder / "report.txt").string();
+  const std::string path = Package(
+      "framed",
+      "event.load\n&w = window.create(1, \"framed\")\nwindow.&w.borderstyle(3)\n"
+      "&found = window.&w.pos.load(\"framed\")\nif(&found == 0)\nwindow.&w.pos.now(100, 80, 480, 400)\nif.end\n"
+      "doevent.report(1500)\nevent.end\n"
+      "event.report\n&old = disk.file.load(\"" + report + "\")\n"
+      "disk.file.save(\"" + report + "\", &old\"at \"window.1.left()\",\"window.1.top()\" size \"window.1.width()\"x\""
+      "window.1.height()\" client \"window.1.clientwidth()\"x\"window.1.clientheight()\"#\")\n"
+      "window.1.pos.save(\"framed\")\napp.close()\nevent.end\n");
+  for (int start = 0; start < 3; ++start) ASSERT_EQ(Run({path}).status, 0);
+  std::ifstream in(report);
+  std::vector<std::string> lines;  // one report a start, each ended by "#"
+  for (std::string line; std::getline(in, line, '#');) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  std::smatch sizes;
+  ASSERT_TRUE(std::regex_search(lines[0], sizes, std::regex("size (\\S+) client (\\S+)"))) << lines[0];
+  if (sizes[1] == sizes[2]) GTEST_SKIP() << "the window manager gave no frame";
+  for (const std::string& line : lines) EXPECT_EQ(line.substr(0, 22), "at 100,80 size 480x400") << line;
 }
 
 }  // namespace

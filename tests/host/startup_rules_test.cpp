@@ -32,13 +32,30 @@ TEST(PackagePath, ArgumentOrTheEngineOwnName) {
 TEST(PackagePath, EarlyExitMessages) {
   fs::path existing = fs::temp_directory_path() / ("startup-" + std::to_string(::getpid()) + ".QEL");
   std::ofstream(existing) << "Z";
-  EXPECT_EQ(host::EarlyExitMessage(existing.string()), "");
-  EXPECT_EQ(host::EarlyExitMessage("/nowhere/app.qel"), "Cannot find /nowhere/app.qel##RazIvoriz version 301");
-  EXPECT_EQ(host::EarlyExitMessage("/tmp/readme.txt"), "Cannot read this file : /tmp/readme.txt");
-  EXPECT_EQ(host::EarlyExitMessage(""), "razIvoriz version 301");
-  EXPECT_EQ(host::EarlyExitMessage(fs::temp_directory_path().string() + "/folder.qel/"),
-            "Cannot find " + fs::temp_directory_path().string() + "/folder.qel/##RazIvoriz version 301");
+  const std::string folder = fs::temp_directory_path().string() + "/folder.qel/";
+  // path, message, exit status
+  const struct {
+    std::string path, message;
+    int status;
+  } cases[] = {
+      {existing.string(), "", 0},
+      {"/nowhere/app.qel", "Cannot find /nowhere/app.qel##RazIvoriz version 301", host::kExitNotFound},
+      {"/tmp/readme.txt", "Cannot read this file : /tmp/readme.txt", host::kExitNoPackage},
+      {"", "razIvoriz version 301", host::kExitNoPackage},
+      {folder, "Cannot find " + folder + "##RazIvoriz version 301", host::kExitNotFound},  // not a file
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host::EarlyExitMessage(c.path), c.message) << c.path;
+    EXPECT_EQ(host::EarlyExitStatus(c.path), c.status) << c.path;
+  }
   fs::remove(existing);
+}
+
+TEST(PackagePath, UsageIsAskedFor) {
+  EXPECT_TRUE(host::WantsUsage({"r", "--help"}));
+  EXPECT_TRUE(host::WantsUsage({"r", "-h"}));
+  EXPECT_FALSE(host::WantsUsage({"r", "app.qel", "--help"}));  // only as argument 1
+  EXPECT_FALSE(host::WantsUsage({"r"}));
 }
 
 TEST(PackagePath, NoRestartAndBaseName) {

@@ -1,6 +1,7 @@
 // The path command: every word, the shell folder list matched by pieces, and the
 // folders of the running package.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "SettingsFixture.h"
 
@@ -44,14 +45,18 @@ TEST_F(PathCommandTest, EveryWord) {
   for (const Case& c : cases) EXPECT_EQ(e.Run(c.statement), c.result) << c.statement;
 }
 
+// Without a runtime folder the root is the user's own folder in TMPDIR, private.
 TEST_F(PathCommandTest, TempIsMadeOnFirstUse) {
   ScopedEnv tmp("TMPDIR", folder());
+  ScopedEnv runtime("XDG_RUNTIME_DIR", "");
   Engine e("F", "P");
-  EXPECT_EQ(e.Run("path.temp(x`txt)"), folder() + "/dedozeved/x.txt");
+  const std::string root = folder() + "/dedozeved-" + std::to_string(::geteuid());
+  EXPECT_EQ(e.Run("path.temp(x`txt)"), root + "/x.txt");
   struct stat info {};
-  ASSERT_EQ(::stat((folder() + "/dedozeved").c_str(), &info), 0);
+  ASSERT_EQ(::lstat(root.c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
-  EXPECT_EQ(e.Run("path.temp()"), folder() + "/dedozeved/");
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(e.Run("path.temp()"), root + "/");
 }
 
 TEST_F(PathCommandTest, PackageFolderIsAbsolute) {
