@@ -34,6 +34,10 @@ uint32_t BigEndian32(std::string_view b, size_t at) {
 }
 
 constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
+// Deflate codes at most 258 bytes in about 2 bits: no stream expands more than
+// 1032 times. A small picture may be anything.
+constexpr uint64_t kDeflateMostRatio = 1032;
+constexpr uint64_t kPngFreeBytes = uint64_t{1} << 20;
 
 void Put16(std::string& out, uint32_t v) {
   out += static_cast<char>(v & 255);
@@ -127,6 +131,17 @@ bool DecodePng(std::string_view png, PngPictureDecoder decoder, IconPicture& ico
     return error = "invalid PNG icon picture", false;
   const int64_t width = BigEndian32(png, 16), height = BigEndian32(png, 20);
   if (width == 0 || height == 0 || !FitsLimits(width, height, 32)) return error = "PNG icon picture too large", false;
+  // The rows the header promises (a filter byte and the packed pixels each) must be
+  // within what the compressed bytes present can expand to: a few bytes claiming
+  // 8192 by 8192 never cost a full-size decoding.
+  const int depth = static_cast<uint8_t>(png[24]), colourType = static_cast<uint8_t>(png[25]);
+  const int channels = colourType == 0 || colourType == 3 ? 1 : colourType == 2 ? 3 : colourType == 4 ? 2 : 4;
+  if ((colourType != 0 && colourType != 2 && colourType != 3 && colourType != 4 && colourType != 6) ||
+      (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16))
+    return error = "invalid PNG icon picture", false;
+  const uint64_t rowBytes = 1 + (static_cast<uint64_t>(width) * depth * channels + 7) / 8;
+  if (rowBytes * static_cast<uint64_t>(height) > kPngFreeBytes + kDeflateMostRatio * png.size())
+    return error = "PNG icon picture data too short for its size", false;
   IconPicture decoded;
   if (!decoder(png, decoded, error)) return false;
   if (decoded.width() != width || decoded.height() != height || decoded.colour.bits() != 24 ||
