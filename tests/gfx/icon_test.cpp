@@ -126,6 +126,14 @@ TEST(IconDraw, ScaledToTheAskedSizeAndZeroKeepsOwnSize) {
   EXPECT_EQ(own.GetPixel(15, 2), kBlue);  // 16 by 16: the opaque blue quarter
   EXPECT_EQ(own.GetPixel(2, 2), ground);  // the transparent quarter
   EXPECT_EQ(own.GetPixel(16, 2), ground);
+  // A palette image takes the nearest entries and keeps its format.
+  Image indexed(8, 8, 24);
+  indexed.Fill(ground);
+  ASSERT_TRUE(indexed.SetFormat(8));
+  gfx::DrawIcon(indexed, icon, 0, 0, 8, 8);
+  EXPECT_EQ(indexed.bits(), 8);
+  EXPECT_EQ(indexed.GetPixel(0, 7), kRed);
+  EXPECT_EQ(indexed.GetPixel(0, 0), ground);
 }
 
 TEST(IconDraw, AHugeIconOnASmallImageScalesOnlyWhatLandsOnIt) {

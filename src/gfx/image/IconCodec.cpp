@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "gfx/image/BmpCodec.h"
 #include "gfx/image/ImageFiles.h"
+#include "gfx/image/Palette.h"
 
 namespace gfx {
 
@@ -248,6 +250,10 @@ void DrawIcon(Image& target, const IconPicture& icon, int64_t x, int64_t y, int 
     columns[static_cast<size_t>(tx - left)] = static_cast<int>((tx - x) * icon.width() / w);
   const bool inPlace = target.bits() == 24 || target.bits() == 32;  // blended byte by byte in its rows
   const int step = target.bits() / 8;
+  // Other formats: blended as colours, stored as the nearest entry of one matcher
+  // for the whole drawing (palette formats) or as their 15 or 16-bit words.
+  std::optional<PaletteMatcher> nearest;
+  if (target.bits() <= 8) nearest.emplace(target.palette());
   auto mix = [](unsigned over, unsigned under, unsigned a) {
     return static_cast<uint8_t>((over * a + under * (255 - a) + 127) / 255);
   };
@@ -267,8 +273,10 @@ void DrawIcon(Image& target, const IconPicture& icon, int64_t x, int64_t y, int 
         continue;
       }
       const Colour below = target.GetPixel(tx, ty);
-      target.SetPixel(tx, ty, MakeColour(mix(over[2], RedOf(below), a), mix(over[1], GreenOf(below), a),
-                                         mix(over[0], BlueOf(below), a)));
+      const Colour mixed =
+          MakeColour(mix(over[2], RedOf(below), a), mix(over[1], GreenOf(below), a), mix(over[0], BlueOf(below), a));
+      target.SetRaw(static_cast<int>(tx), static_cast<int>(ty),
+                    nearest ? nearest->Nearest(mixed) : target.RawFromColour(mixed));
     }
   }
 }
