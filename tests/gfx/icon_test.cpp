@@ -237,6 +237,8 @@ TEST(IconPng, PicturesGoThroughTheDecoderAfterTheirHeader) {
       {"beyond the limits", PngPicture(9000, 9000), "PNG icon picture too large"},  // 324 MB at 32 bits
       {"8192 by 8192 in a few bytes", PngPicture(8192, 8192), "PNG icon picture data too short for its size"},
       {"unknown colour type", PngPicture(16, 16).replace(25, 1, "\x05"), "invalid PNG icon picture"},
+      {"a chunk longer than the picture", PngPicture(16, 16, std::string("\x72\x84\x97\x00tEXtabcdefgh", 16)),
+       "PNG icon picture cut short"},
       {"the decoder refuses", PngPicture(16, 16, "broken"), "fake decoder: broken"},
       {"decoded to another size", PngPicture(16, 16, "wrong"), "PNG icon picture decoded to another size"},
   };

@@ -144,6 +144,14 @@ bool DecodePng(std::string_view png, PngPictureDecoder decoder, IconPicture& ico
   const uint64_t rowBytes = 1 + (static_cast<uint64_t>(width) * depth * channels + 7) / 8;
   if (rowBytes * static_cast<uint64_t>(height) > kPngFreeBytes + kDeflateMostRatio * png.size())
     return error = "PNG icon picture data too short for its size", false;
+  // Every chunk (length, type, data, checksum) must lie within the bytes present:
+  // a chunk claiming gigabytes sends decoders into reading or allocating them.
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint64_t length = BigEndian32(png, at);
+    if (length > png.size() - at - 12) return error = "PNG icon picture cut short", false;
+    if (png.substr(at + 4, 4) == "IEND") break;
+    at += 12 + static_cast<size_t>(length);
+  }
   IconPicture decoded;
   if (!decoder(png, decoded, error)) return false;
   if (decoded.width() != width || decoded.height() != height || decoded.colour.bits() != 24 ||
