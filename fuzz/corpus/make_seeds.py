@@ -109,6 +109,20 @@ def icon_seeds(work):
             os.path.join(folder, "png-only.ico"))
     convert("-size", "16x16", "xc:blue", "-size", "256x256", "gradient:red-white",
             os.path.join(folder, "bitmap-and-png.ico"))
+    # Small PNG pictures (other programs write them at any size), quick to decode:
+    # 16 by 16 with alpha, and 24 by 24 paletted.
+    pictures = []
+    for size, args in [(16, ["-size", "16x16", "xc:none", "-fill", "blue", "-draw", "circle 7.5,7.5 7.5,2",
+                             "PNG32:"]), (24, ["-size", "24x24", "gradient:red-yellow", "-colors", "8", "PNG8:"])]:
+        png = os.path.join(work, "small.png")
+        convert(*args[:-1], args[-1] + png)
+        pictures.append((size, read(png)))
+    directory = struct.pack("<HHH", 0, 1, len(pictures))
+    offset = 6 + 16 * len(pictures)
+    for size, png in pictures:
+        directory += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(png), offset)
+        offset += len(png)
+    write(folder, "small-pngs.ico", directory + b"".join(png for _, png in pictures))
 
 
 def chunk(name, body):

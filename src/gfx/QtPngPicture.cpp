@@ -20,19 +20,21 @@ bool DecodePngPicture(std::string_view png, IconPicture& picture, std::string& e
   if (!reader.read(&image)) return error = "PNG icon picture: " + reader.errorString().toStdString(), false;
   image = std::move(image).convertToFormat(QImage::Format_ARGB32);  // not premultiplied: colours as stored
   if (image.isNull()) return error = "PNG icon picture too large", false;
+  const int width = image.width(), height = image.height();
   IconPicture decoded;
-  decoded.colour = Image(image.width(), image.height(), 24);
+  decoded.colour = Image(width, height, 24);
   if (!decoded.colour.ok()) return error = "PNG icon picture too large", false;
-  decoded.alpha.resize(static_cast<size_t>(image.width()) * image.height());
-  for (int y = 0; y < image.height(); ++y) {
+  decoded.alpha.resize(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
     const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     uint8_t* to = decoded.colour.Row(y);
-    uint8_t* opacity = decoded.alpha.data() + static_cast<size_t>(y) * image.width();
-    for (int x = 0; x < image.width(); ++x) {
-      to[3 * x] = static_cast<uint8_t>(qBlue(from[x]));
-      to[3 * x + 1] = static_cast<uint8_t>(qGreen(from[x]));
-      to[3 * x + 2] = static_cast<uint8_t>(qRed(from[x]));
-      opacity[x] = static_cast<uint8_t>(qAlpha(from[x]));
+    uint8_t* opacity = decoded.alpha.data() + static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; ++x, to += 3) {
+      const QRgb pixel = from[x];
+      to[0] = static_cast<uint8_t>(qBlue(pixel));
+      to[1] = static_cast<uint8_t>(qGreen(pixel));
+      to[2] = static_cast<uint8_t>(qRed(pixel));
+      opacity[x] = static_cast<uint8_t>(qAlpha(pixel));
     }
   }
   picture = std::move(decoded);

@@ -126,6 +126,14 @@ TEST(IconDraw, ScaledToTheAskedSizeAndZeroKeepsOwnSize) {
   EXPECT_EQ(own.GetPixel(15, 2), kBlue);  // 16 by 16: the opaque blue quarter
   EXPECT_EQ(own.GetPixel(2, 2), ground);  // the transparent quarter
   EXPECT_EQ(own.GetPixel(16, 2), ground);
+  // A palette image takes the nearest entries and keeps its format.
+  Image indexed(8, 8, 24);
+  indexed.Fill(ground);
+  ASSERT_TRUE(indexed.SetFormat(8));
+  gfx::DrawIcon(indexed, icon, 0, 0, 8, 8);
+  EXPECT_EQ(indexed.bits(), 8);
+  EXPECT_EQ(indexed.GetPixel(0, 7), kRed);
+  EXPECT_EQ(indexed.GetPixel(0, 0), ground);
 }
 
 TEST(IconDraw, AHugeIconOnASmallImageScalesOnlyWhatLandsOnIt) {
@@ -227,6 +235,10 @@ TEST(IconPng, PicturesGoThroughTheDecoderAfterTheirHeader) {
       {"cut inside the header", PngPicture(16, 16).substr(0, 24), "invalid PNG icon picture"},
       {"no width", PngPicture(0, 16), "PNG icon picture too large"},
       {"beyond the limits", PngPicture(9000, 9000), "PNG icon picture too large"},  // 324 MB at 32 bits
+      {"8192 by 8192 in a few bytes", PngPicture(8192, 8192), "PNG icon picture data too short for its size"},
+      {"unknown colour type", PngPicture(16, 16).replace(25, 1, "\x05"), "invalid PNG icon picture"},
+      {"a chunk longer than the picture", PngPicture(16, 16, std::string("\x72\x84\x97\x00tEXtabcdefgh", 16)),
+       "PNG icon picture cut short"},
       {"the decoder refuses", PngPicture(16, 16, "broken"), "fake decoder: broken"},
       {"decoded to another size", PngPicture(16, 16, "wrong"), "PNG icon picture decoded to another size"},
   };

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "gfx/image/BmpCodec.h"
 #include "gfx/image/ImageFiles.h"
+#include "gfx/image/Palette.h"
 
 namespace gfx {
 
@@ -34,6 +36,10 @@ uint32_t BigEndian32(std::string_view b, size_t at) {
 }
 
 constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
+// Deflate codes at most 258 bytes in about 2 bits: no stream expands more than
+// 1032 times. A small picture may be anything.
+constexpr uint64_t kDeflateMostRatio = 1032;
+constexpr uint64_t kPngFreeBytes = uint64_t{1} << 20;
 
 void Put16(std::string& out, uint32_t v) {
   out += static_cast<char>(v & 255);
@@ -127,6 +133,25 @@ bool DecodePng(std::string_view png, PngPictureDecoder decoder, IconPicture& ico
     return error = "invalid PNG icon picture", false;
   const int64_t width = BigEndian32(png, 16), height = BigEndian32(png, 20);
   if (width == 0 || height == 0 || !FitsLimits(width, height, 32)) return error = "PNG icon picture too large", false;
+  // The rows the header promises (a filter byte and the packed pixels each) must be
+  // within what the compressed bytes present can expand to: a few bytes claiming
+  // 8192 by 8192 never cost a full-size decoding.
+  const int depth = static_cast<uint8_t>(png[24]), colourType = static_cast<uint8_t>(png[25]);
+  const int channels = colourType == 0 || colourType == 3 ? 1 : colourType == 2 ? 3 : colourType == 4 ? 2 : 4;
+  if ((colourType != 0 && colourType != 2 && colourType != 3 && colourType != 4 && colourType != 6) ||
+      (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16))
+    return error = "invalid PNG icon picture", false;
+  const uint64_t rowBytes = 1 + (static_cast<uint64_t>(width) * depth * channels + 7) / 8;
+  if (rowBytes * static_cast<uint64_t>(height) > kPngFreeBytes + kDeflateMostRatio * png.size())
+    return error = "PNG icon picture data too short for its size", false;
+  // Every chunk (length, type, data, checksum) must lie within the bytes present:
+  // a chunk claiming gigabytes sends decoders into reading or allocating them.
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint64_t length = BigEndian32(png, at);
+    if (length > png.size() - at - 12) return error = "PNG icon picture cut short", false;
+    if (png.substr(at + 4, 4) == "IEND") break;
+    at += 12 + static_cast<size_t>(length);
+  }
   IconPicture decoded;
   if (!decoder(png, decoded, error)) return false;
   if (decoded.width() != width || decoded.height() != height || decoded.colour.bits() != 24 ||
@@ -233,6 +258,10 @@ void DrawIcon(Image& target, const IconPicture& icon, int64_t x, int64_t y, int 
     columns[static_cast<size_t>(tx - left)] = static_cast<int>((tx - x) * icon.width() / w);
   const bool inPlace = target.bits() == 24 || target.bits() == 32;  // blended byte by byte in its rows
   const int step = target.bits() / 8;
+  // Other formats: blended as colours, stored as the nearest entry of one matcher
+  // for the whole drawing (palette formats) or as their 15 or 16-bit words.
+  std::optional<PaletteMatcher> nearest;
+  if (target.bits() <= 8) nearest.emplace(target.palette());
   auto mix = [](unsigned over, unsigned under, unsigned a) {
     return static_cast<uint8_t>((over * a + under * (255 - a) + 127) / 255);
   };
@@ -252,8 +281,10 @@ void DrawIcon(Image& target, const IconPicture& icon, int64_t x, int64_t y, int 
         continue;
       }
       const Colour below = target.GetPixel(tx, ty);
-      target.SetPixel(tx, ty, MakeColour(mix(over[2], RedOf(below), a), mix(over[1], GreenOf(below), a),
-                                         mix(over[0], BlueOf(below), a)));
+      const Colour mixed =
+          MakeColour(mix(over[2], RedOf(below), a), mix(over[1], GreenOf(below), a), mix(over[0], BlueOf(below), a));
+      target.SetRaw(static_cast<int>(tx), static_cast<int>(ty),
+                    nearest ? nearest->Nearest(mixed) : target.RawFromColour(mixed));
     }
   }
 }
