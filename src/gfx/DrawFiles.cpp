@@ -56,11 +56,11 @@ Result NotFound(Engine& e) {
 Result LoadIcon(Engine& e, const std::string& path) {
   IconPicture icon;
   std::string error;
-  if (!ReadIconFile(path, Int(e, 4, 32), Int(e, 5, 32), icon, error)) {
+  if (!ReadIconFile(path, IntParam(e, 4, 32), IntParam(e, 5, 32), icon, error)) {
     lang::ReportScriptError(e, kNotLoaded + Param(e, 1));
     return std::nullopt;
   }
-  DrawIcon(Current(e), icon, Int(e, 2, 0), Int(e, 3, 0));
+  DrawIcon(Current(e), icon, IntParam(e, 2, 0), IntParam(e, 3, 0));
   return lang::IntegerText(icon.width());
 }
 
@@ -83,7 +83,7 @@ Result Load(Engine& e) {
   }
   loaded.SetFormat(24);
   Image& image = Current(e);
-  const int32_t x = Int(e, 2, 0), y = Int(e, 3, 0);
+  const int32_t x = IntParam(e, 2, 0), y = IntParam(e, 3, 0);
   image.GrowTo(int64_t{x} + loaded.width(), int64_t{y} + loaded.height());
   if (!loaded.empty()) PlainCopy(loaded, Rect{0, 0, loaded.width(), loaded.height()}, image, x, y);
   image.SetFormat(24);
@@ -103,7 +103,7 @@ bool SaveBmp(Engine& e, const std::string& path) {
   Image copy;
   copy.AssignPixels(Current(e));
   if (Param(e, 2) != "high") copy.SetFormat(32);
-  const int32_t depth = Int(e, 2, 0);
+  const int32_t depth = IntParam(e, 2, 0);
   if (IsPixelFormat(depth)) copy.SetFormat(depth);
   if (!WriteBmpFile(path, copy)) {
     lang::ReportScriptError(e, "Cannot create file " + path);
@@ -121,7 +121,7 @@ Result Save(Engine& e) {
     if (!SaveBmp(e, path)) return std::nullopt;
   } else if (extension == ".jpg") {
     JpegWriteOptions options;
-    options.quality = Int(e, 2, 80) & 0xFF;
+    options.quality = IntParam(e, 2, 80) & 0xFF;
     if (options.quality == 0) options.quality = 1;
     if (Given(e, 3)) options.greyscale = Param(e, 3).starts_with("1");
     std::string error;

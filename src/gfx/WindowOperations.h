@@ -1,6 +1,6 @@
 // Shared by the files of the window command: the addressed window, the per-window
-// settings the command keeps beside the window table, the parameter readers, and
-// the operation tables of each topic file (joined in cmd_window.cpp).
+// settings the command keeps beside the window table, and the operation tables
+// of each topic file (joined in cmd_window.cpp).
 #pragma once
 #include <array>
 #include <memory>
@@ -14,6 +14,7 @@
 #include "host/WindowTable.h"
 #include "lang/CommandTable.h"
 #include "lang/Engine.h"
+#include "lang/Params.h"
 
 namespace gfx {
 
@@ -47,10 +48,6 @@ inline host::TrazIvorizWin& AddressedForm(lang::Engine& e) { return *AddressedSl
 inline WindowSettings& AddressedSettings(lang::Engine& e) {
   return CommandState(e).settings[static_cast<size_t>(Addressed(e))];
 }
-
-inline const std::string& P(lang::Engine& e, int n) { return e.record.param(n); }
-// A flag that is true unless its first character is "0" (an empty text is true).
-inline bool NotZero(lang::Engine& e, int n) { return P(e, n).empty() || P(e, n)[0] != '0'; }
 
 // Geometry in the engine's terms: left, top, width and height of the whole window
 // (frame included), the client area inside it.

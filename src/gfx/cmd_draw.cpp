@@ -42,8 +42,6 @@ Image* SecondImage(Engine& e) {
   return image;
 }
 
-int32_t Int(Engine& e, int n, int32_t fallback) { return lang::IntParam(e, n, fallback); }
-
 namespace {
 
 std::vector<lang::SubCommand>& ExtraRows() {

@@ -17,6 +17,7 @@
 #include "host/WindowTable.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
+#include "lang/Params.h"
 
 namespace gfx {
 
@@ -151,22 +152,21 @@ Result WindowY(Engine& e) {
 
 Result ApplicationCursor(Engine& e) {
   MouseState& mouse = Mouse(e);
-  mouse.applicationShape = ShapeNumber(e.record.param(1));
+  mouse.applicationShape = ShapeNumber(lang::Param(e, 1));
   ApplyApplicationPointer(mouse);
   return std::nullopt;
 }
 
 Result WindowCursor(Engine& e) {
   int index = Window(e);
-  Mouse(e).windowShapes[static_cast<size_t>(index)] = ShapeNumber(e.record.param(1));
+  Mouse(e).windowShapes[static_cast<size_t>(index)] = ShapeNumber(lang::Param(e, 1));
   ApplyWindowPointer(e, index);
   return std::nullopt;
 }
 
 Result Visible(Engine& e) {
   MouseState& mouse = Mouse(e);
-  const std::string& flag = e.record.param(1);
-  mouse.displayCounter += !flag.empty() && flag[0] == '1' ? 1 : -1;
+  mouse.displayCounter += lang::FlagParam(e, 1) ? 1 : -1;
   ApplyApplicationPointer(mouse);
   return std::nullopt;
 }
@@ -205,7 +205,7 @@ Result Load(Engine& e) {
     QObject::connect(mouse.animation.get(), &QTimer::timeout, [&e] { StepUserPointer(e); });
   }
   mouse.animation->stop();
-  if (ReadPointerFile(e.record.param(1), pointer, error)) {
+  if (ReadPointerFile(lang::Param(e, 1), pointer, error)) {
     for (const CursorFrame& frame : pointer.frames) mouse.userFrames.push_back(FrameCursor(frame));
     mouse.userSequence = pointer.sequence;
     mouse.userRates = pointer.rates;
@@ -213,8 +213,7 @@ Result Load(Engine& e) {
   }
   for (int index = 0; index < host::WindowTable::kSlots; ++index)
     if (mouse.windowShapes[static_cast<size_t>(index)] == kUserDefined) ApplyWindowPointer(e, index);
-  const std::string& show = e.record.param(2);
-  if (show.empty() || show[0] != '0') {
+  if (lang::NotZeroParam(e, 2)) {
     mouse.applicationShape = kUserDefined;
     ApplyApplicationPointer(mouse);
   }

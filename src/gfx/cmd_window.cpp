@@ -51,7 +51,7 @@ std::vector<int> GroupMembers(Engine& e) {
   host::WindowTable& windows = host::Windows(e);
   std::vector<int> members;
   for (int index = 0; index < windows.countBound && index < host::WindowTable::kSlots; ++index)
-    if (windows.at(index).name == P(e, 1)) members.push_back(index);
+    if (windows.at(index).name == Param(e, 1)) members.push_back(index);
   return members;
 }
 
@@ -75,7 +75,7 @@ constexpr lang::SubCommand kGroupWords[] = {
 
 Result Group(Engine& e) { return lang::DispatchSubCommand(e, kGroupWords, 3); }
 
-Result Exists(Engine& e) { return lang::FlagText(ResolveWindowReference(e, P(e, 1)) >= 0); }
+Result Exists(Engine& e) { return lang::FlagText(ResolveWindowReference(e, Param(e, 1)) >= 0); }
 
 // The window under a screen point: the first slot whose form is the widget there.
 // A child control of a form (input box, tree view) is not a window of the table.
