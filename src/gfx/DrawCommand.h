@@ -42,7 +42,6 @@ inline Image& Current(lang::Engine& e) { return *DrawCommand(e).current; }
 Image* SecondImage(lang::Engine& e);
 
 inline constexpr char kInvalidImageMessage[] = "Invalid image.";
-inline constexpr char kInvalidWindowMessage[] = "The window index is invalid.";
 
 // Sub-commands on an image, by topic file.
 std::span<const lang::SubCommand> PaintSubCommands();   // DrawPaint.cpp

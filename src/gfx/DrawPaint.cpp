@@ -27,7 +27,7 @@ Result Paint(Engine& e) {
   const int index = PaintedWindow(e);
   host::WindowTable& windows = host::Windows(e);
   if (index < 0 || index >= host::WindowTable::kSlots || !windows.Exists(index)) {
-    lang::ReportScriptError(e, kInvalidWindowMessage);
+    lang::ReportScriptError(e, host::kInvalidWindowMessage);
     return std::string();
   }
   if (!Given(e, 1)) {

@@ -111,7 +111,7 @@ int TopOf(const QWidget& widget) { return widget.y(); }
 // nothing: a window cannot be placed inside itself.
 Result SetParent(Engine& e) {
   int self = Addressed(e);
-  int target = ResolveWindowReference(e, Param(e, 1));
+  int target = host::ResolveWindowReference(e, Param(e, 1));
   if (target == self) return std::nullopt;
   host::WindowTable& windows = host::Windows(e);
   if (target >= 0) {

@@ -38,10 +38,6 @@ struct WindowCommandState : lang::SubsystemState {
 
 inline WindowCommandState& CommandState(lang::Engine& engine) { return engine.State<WindowCommandState>(); }
 
-// A window reference: "main" is window 0, otherwise the text read as an integer
-// (arithmetic allowed, default -1) naming a slot that holds a form; else -1.
-int ResolveWindowReference(lang::Engine& engine, std::string_view reference);
-
 inline int Addressed(lang::Engine& e) { return CommandState(e).addressed; }
 inline host::WindowSlot& AddressedSlot(lang::Engine& e) { return host::Windows(e).at(Addressed(e)); }
 inline host::TrazIvorizWin& AddressedForm(lang::Engine& e) { return *AddressedSlot(e).form; }

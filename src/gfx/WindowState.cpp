@@ -140,13 +140,11 @@ Result Movable(Engine& e) {
   return std::nullopt;
 }
 
-constexpr char kInvalidWindowMessage[] = "The window index is invalid.";
-
 // Window 0 is never closed this way; it lives as long as the engine.
 Result Close(Engine& e) {
   int index = Addressed(e);
   if (index == 0) {
-    lang::ReportScriptError(e, kInvalidWindowMessage);
+    lang::ReportScriptError(e, host::kInvalidWindowMessage);
     return std::nullopt;
   }
   if (!host::Windows(e).Exists(index)) return lang::FlagText(false);

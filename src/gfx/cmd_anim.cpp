@@ -20,8 +20,6 @@ using lang::Result;
 
 namespace {
 
-constexpr char kInvalidWindow[] = "The window index is invalid.";
-
 struct AnimCommandState : lang::SubsystemState {
   int addressed = 0;  // the window word 2 of the running statement names
 };
@@ -106,9 +104,9 @@ constexpr lang::SubCommand kAnimWords[] = {
 };
 
 Result AnimCommand(Engine& e) {
-  int index = ResolveWindowReference(e, e.record.word(2));
+  int index = host::ResolveWindowReference(e, e.record.word(2));
   if (index < 0) {
-    lang::ReportScriptError(e, kInvalidWindow);
+    lang::ReportScriptError(e, host::kInvalidWindowMessage);
     return std::nullopt;
   }
   e.State<AnimCommandState>().addressed = index;

@@ -26,7 +26,6 @@ using lang::Result;
 
 namespace {
 
-constexpr char kInvalidWindow[] = "The window index is invalid.";
 constexpr int kUserDefined = 100;
 
 // Pointer shapes by name: the toolkit's pointer number and the Qt shape.
@@ -134,7 +133,7 @@ void StepUserPointer(Engine& e) {
   mouse.animation->start(StepMilliseconds(mouse.userRates[mouse.userStep]));
 }
 
-int Window(Engine& e) { return ResolveWindowReference(e, e.record.word(2)); }
+int Window(Engine& e) { return host::ResolveWindowReference(e, e.record.word(2)); }
 
 QPoint WindowTopLeft(const QWidget& form) {
   return form.isWindow() ? form.frameGeometry().topLeft() : form.mapToGlobal(QPoint(0, 0));
@@ -259,7 +258,7 @@ Result MouseCommand(Engine& e) {
   for (const MouseRow& row : kMouseRows) {
     if (e.record.word(row.wordIndex) != row.word) continue;
     if (row.namesWindow && Window(e) < 0) {
-      lang::ReportScriptError(e, kInvalidWindow);
+      lang::ReportScriptError(e, host::kInvalidWindowMessage);
       return std::nullopt;
     }
     return row.handler(e);
