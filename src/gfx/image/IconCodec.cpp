@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "gfx/image/BmpCodec.h"
+#include "gfx/image/LittleEndian.h"
 
 namespace gfx {
 
@@ -19,20 +20,6 @@ namespace {
 constexpr size_t kDirectoryEntry = 16;
 constexpr size_t kHeader = 6;
 constexpr size_t kMaxIconFile = 64u << 20;
-
-uint32_t U16(std::string_view b, size_t at) {
-  return static_cast<uint8_t>(b[at]) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8;
-}
-uint32_t U32(std::string_view b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
-
-void Put16(std::string& out, uint32_t v) {
-  out += static_cast<char>(v & 255);
-  out += static_cast<char>((v >> 8) & 255);
-}
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 struct Entry {
   int width = 0;
