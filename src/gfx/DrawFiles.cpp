@@ -16,6 +16,7 @@
 #include "gfx/image/RasterCopy.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
+#include "lang/TextOps.h"
 #include "package/ScriptPath.h"
 
 namespace gfx {
@@ -35,10 +36,7 @@ constexpr auto kReadableWait = std::chrono::seconds(2);
 std::string Extension(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
   const size_t dot = name.rfind('.');
-  std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
+  return dot == std::string::npos ? std::string() : lang::AsciiLower(std::string_view(name).substr(dot));
 }
 
 bool FileExists(const std::string& path) {

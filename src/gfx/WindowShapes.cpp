@@ -11,6 +11,7 @@
 #include "host/TrazIvorizWin.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
+#include "lang/TextOps.h"
 #include "package/ScriptPath.h"
 
 namespace gfx {
@@ -157,8 +158,7 @@ constexpr lang::SubCommand kShapeWords[] = {
 Result ImageLoad(Engine& e) {
   EnsureWindowImage(e);
   const std::string path = package::ScriptPath(Param(e, 1));
-  std::string extension = std::filesystem::path(path).extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string extension = lang::AsciiLower(std::filesystem::path(path).extension().string());
   if (extension != ".bmp" && extension != ".jpg") {
     lang::ReportScriptError(e, "Image must be .bmp or .jpg file.");
     return std::nullopt;
