@@ -1,8 +1,7 @@
 // Shared by the files of the draw command: the draw state of the engine (memory
 // images, effect and deform parameters, last difference place), the image the
-// statement addresses, image addresses resolved against the window table, the
-// parameter readers and the sub-command tables of each topic file (joined in
-// cmd_draw.cpp).
+// statement addresses, image addresses resolved against the window table, and
+// the sub-command tables of each topic file (joined in cmd_draw.cpp).
 #pragma once
 #include <span>
 #include <string>
@@ -11,6 +10,7 @@
 #include "gfx/image/DrawState.h"
 #include "lang/CommandTable.h"
 #include "lang/Engine.h"
+#include "lang/Params.h"
 
 namespace gfx {
 
@@ -41,12 +41,7 @@ inline Image& Current(lang::Engine& e) { return *DrawCommand(e).current; }
 // not resolve.
 Image* SecondImage(lang::Engine& e);
 
-inline const std::string& Param(lang::Engine& e, int n) { return e.record.param(n); }
-inline bool Given(lang::Engine& e, int n) { return !e.record.param(n).empty(); }
-int32_t Int(lang::Engine& e, int n, int32_t fallback);
-
 inline constexpr char kInvalidImageMessage[] = "Invalid image.";
-inline constexpr char kInvalidWindowMessage[] = "The window index is invalid.";
 
 // Sub-commands on an image, by topic file.
 std::span<const lang::SubCommand> PaintSubCommands();   // DrawPaint.cpp

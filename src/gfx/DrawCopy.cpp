@@ -37,12 +37,14 @@ Result CopyFrom(Engine& e) {
     return std::string();
   }
   CopyRequest request;
-  request.from = {Int(e, 1, 0), Int(e, 2, 0), Int(e, 3, target.width()), Int(e, 4, target.height())};
-  request.to = {Int(e, 5, 0), Int(e, 6, 0), Int(e, 7, request.from.width), Int(e, 8, request.from.height)};
+  request.from = {IntParam(e, 1, 0), IntParam(e, 2, 0), IntParam(e, 3, target.width()),
+                  IntParam(e, 4, target.height())};
+  request.to = {IntParam(e, 5, 0), IntParam(e, 6, 0), IntParam(e, 7, request.from.width),
+                IntParam(e, 8, request.from.height)};
   DrawState& draw = Draw(e);
-  if (!StartsWith(Param(e, 9), 'm')) draw.effects.SetStrengths(Int(e, 9, 100));
-  request.transparent = lang::FlagParam(e, 10);
-  request.transparentColour = Int(e, 11, 0);
+  if (!StartsWith(Param(e, 9), 'm')) draw.effects.SetStrengths(IntParam(e, 9, 100));
+  request.transparent = FlagParam(e, 10);
+  request.transparentColour = IntParam(e, 11, 0);
   CopyRectangle(*source, target, request, draw.effects, draw.deform);
   return std::string();
 }
@@ -53,13 +55,14 @@ Result BrushFrom(Engine& e) {
   Image* mask = SecondImage(e);
   if (!mask) return std::string();
   Image& target = Current(e);
-  const Rect from = {Int(e, 1, 0), Int(e, 2, 0), Int(e, 3, target.width()), Int(e, 4, target.height())};
-  const int32_t toX = Int(e, 5, 0), toY = Int(e, 6, 0);
+  const Rect from = {IntParam(e, 1, 0), IntParam(e, 2, 0), IntParam(e, 3, target.width()),
+                     IntParam(e, 4, target.height())};
+  const int32_t toX = IntParam(e, 5, 0), toY = IntParam(e, 6, 0);
   const char channelWord = Given(e, 9) ? Param(e, 9)[0] : 'r';
   const int channel = channelWord == 'g' ? 1 : channelWord == 'b' ? 0 : 2;
   if (!target.GrowTo(static_cast<int64_t>(from.width) + toX, static_cast<int64_t>(from.height) + toY))
     return std::string();
-  BrushMask(*mask, from, target, toX, toY, static_cast<Colour>(Int(e, 7, 0)), Int(e, 8, 100), channel);
+  BrushMask(*mask, from, target, toX, toY, static_cast<Colour>(IntParam(e, 7, 0)), IntParam(e, 8, 100), channel);
   return std::string();
 }
 
@@ -69,10 +72,11 @@ Result IsEgual(Engine& e) {
   Image* other = SecondImage(e);
   if (!other) return std::string();
   Image& image = Current(e);
-  const Rect area = {Int(e, 1, 0), Int(e, 2, 0), Int(e, 3, other->width()), Int(e, 4, other->height())};
+  const Rect area = {IntParam(e, 1, 0), IntParam(e, 2, 0), IntParam(e, 3, other->width()),
+                     IntParam(e, 4, other->height())};
   image.GrowTo(static_cast<int64_t>(area.x) + area.width, static_cast<int64_t>(area.y) + area.height);
   const Comparison result =
-      CompareImages(image, area, *other, Int(e, 5, 0), Int(e, 6, 0), static_cast<Colour>(Int(e, 7, 0)));
+      CompareImages(image, area, *other, IntParam(e, 5, 0), IntParam(e, 6, 0), static_cast<Colour>(IntParam(e, 7, 0)));
   Draw(e).RememberComparison(result);
   if (result.colour < 0) return std::string();
   return lang::IntegerText(result.colour);

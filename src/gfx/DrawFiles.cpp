@@ -22,6 +22,7 @@
 #include "gfx/image/RasterCopy.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
+#include "lang/TextOps.h"
 #include "package/ScriptPath.h"
 
 namespace gfx {
@@ -43,10 +44,7 @@ constexpr auto kReadableWait = std::chrono::seconds(2);
 std::string Extension(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
   const size_t dot = name.rfind('.');
-  std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
+  return dot == std::string::npos ? std::string() : lang::AsciiLower(std::string_view(name).substr(dot));
 }
 
 bool FileExists(const std::string& path) {
@@ -68,11 +66,11 @@ Result NotLoaded(Engine& e, const std::string& reason) {
 // picture's own) laid over the image at (p2, p3) without growing it; the result
 // is its width. Only the part that lands on the image is scaled.
 Result LoadIcon(Engine& e, const std::string& path) {
-  const int32_t width = Int(e, 4, 32), height = Int(e, 5, 32);
+  const int32_t width = IntParam(e, 4, 32), height = IntParam(e, 5, 32);
   IconPicture icon;
   std::string error;
   if (!ReadIconFile(path, width, height, icon, error, DecodePngPicture)) return NotLoaded(e, error);
-  DrawIcon(Current(e), icon, Int(e, 2, 0), Int(e, 3, 0), width, height);
+  DrawIcon(Current(e), icon, IntParam(e, 2, 0), IntParam(e, 3, 0), width, height);
   return lang::IntegerText(width > 0 ? width : icon.width());
 }
 
@@ -94,7 +92,7 @@ Result Load(Engine& e) {
   // that cannot be placed is an error, never a size reported over nothing drawn.
   if (!loaded.SetFormat(24)) return NotLoaded(e, "the picture is too large at 24 bits per pixel");
   Image& image = Current(e);
-  const int32_t x = Int(e, 2, 0), y = Int(e, 3, 0);
+  const int32_t x = IntParam(e, 2, 0), y = IntParam(e, 3, 0);
   const int64_t right = std::max<int64_t>(image.width(), int64_t{x} + loaded.width());
   const int64_t bottom = std::max<int64_t>(image.height(), int64_t{y} + loaded.height());
   if (!FitsLimits(right, bottom, 24) || !image.GrowTo(right, bottom))
@@ -120,7 +118,7 @@ bool SaveBmp(Engine& e, const std::string& path) {
   copy.AssignPixels(Current(e));
   std::string error;
   if (Param(e, 2) != "high" && !copy.SetFormat(32)) error = "the image is too large at 32 bits per pixel";
-  const int32_t depth = Int(e, 2, 0);
+  const int32_t depth = IntParam(e, 2, 0);
   if (error.empty() && IsPixelFormat(depth) && !copy.SetFormat(depth))
     error = "the image is too large at " + std::to_string(depth) + " bits per pixel";
   if (error.empty() && WriteBmpFile(path, copy, error)) return true;
@@ -132,7 +130,7 @@ bool SaveBmp(Engine& e, const std::string& path) {
 // when given, the greyscale flag. A file that cannot be written gives "toolarge".
 bool SaveJpeg(Engine& e, const std::string& path) {
   JpegWriteOptions options;
-  options.quality = Int(e, 2, 80) & 0xFF;
+  options.quality = IntParam(e, 2, 80) & 0xFF;
   if (options.quality == 0) options.quality = 1;
   if (Given(e, 3)) options.greyscale = Param(e, 3).starts_with("1");
   std::string error;

@@ -12,7 +12,7 @@ using lang::Result;
 
 namespace {
 
-Result MemExists(Engine& e) { return lang::IntegerText(Draw(e).images.Exists(Int(e, 1, 2))); }
+Result MemExists(Engine& e) { return lang::IntegerText(Draw(e).images.Exists(IntParam(e, 1, 2))); }
 
 Result MemCreate(Engine& e) {
   std::optional<int> address = Draw(e).images.Create();
@@ -21,7 +21,7 @@ Result MemCreate(Engine& e) {
 }
 
 Result MemDelete(Engine& e) {
-  if (!Draw(e).images.Delete(Int(e, 1, 2))) lang::ReportScriptError(e, kInvalidImageMessage);
+  if (!Draw(e).images.Delete(IntParam(e, 1, 2))) lang::ReportScriptError(e, kInvalidImageMessage);
   return std::string();
 }
 
@@ -32,7 +32,7 @@ Result DifferenceRow(Engine& e) { return lang::IntegerText(Draw(e).lastDifferenc
 Result SetEffects(Engine& e) {
   EffectParameters& effects = Draw(e).effects;
   for (int n = 1; n <= 10; ++n)
-    if (Given(e, n)) effects[n] = Int(e, n, effects[n]);
+    if (Given(e, n)) effects[n] = IntParam(e, n, effects[n]);
   return std::string();
 }
 
@@ -40,7 +40,7 @@ Result SetEffects(Engine& e) {
 Result SetDeform(Engine& e) {
   DeformParameters& deform = Draw(e).deform;
   for (int n = 1; n <= 4; ++n)
-    if (Given(e, n)) deform.pull[static_cast<size_t>(n - 1)] = Int(e, n, deform.pull[static_cast<size_t>(n - 1)]);
+    if (Given(e, n)) deform.pull[static_cast<size_t>(n - 1)] = IntParam(e, n, deform.pull[static_cast<size_t>(n - 1)]);
   return std::string();
 }
 

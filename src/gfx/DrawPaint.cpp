@@ -27,7 +27,7 @@ Result Paint(Engine& e) {
   const int index = PaintedWindow(e);
   host::WindowTable& windows = host::Windows(e);
   if (index < 0 || index >= host::WindowTable::kSlots || !windows.Exists(index)) {
-    lang::ReportScriptError(e, kInvalidWindowMessage);
+    lang::ReportScriptError(e, host::kInvalidWindowMessage);
     return std::string();
   }
   if (!Given(e, 1)) {
@@ -35,9 +35,9 @@ Result Paint(Engine& e) {
     return std::string();
   }
   host::WindowSlot& slot = windows.at(index);
-  const int32_t x = Int(e, 1, 0), y = Int(e, 2, 0);
-  const int32_t w = Int(e, 3, slot.form->width() - x), h = Int(e, 4, slot.form->height() - y);
-  const QRect shown(Int(e, 5, x), Int(e, 6, y), Int(e, 7, w), Int(e, 8, h));
+  const int32_t x = IntParam(e, 1, 0), y = IntParam(e, 2, 0);
+  const int32_t w = IntParam(e, 3, slot.form->width() - x), h = IntParam(e, 4, slot.form->height() - y);
+  const QRect shown(IntParam(e, 5, x), IntParam(e, 6, y), IntParam(e, 7, w), IntParam(e, 8, h));
   ++slot.imagePaints;
   if (shown.isEmpty()) return std::string();
   if (slot.form->isVisible())

@@ -15,15 +15,15 @@ namespace {
 // parameter is given, joined by "^^".
 Result GetPixel(Engine& e) {
   const Image& image = Current(e);
-  std::string colours = lang::IntegerText(image.GetPixel(Int(e, 1, 0), Int(e, 2, 0)));
+  std::string colours = lang::IntegerText(image.GetPixel(IntParam(e, 1, 0), IntParam(e, 2, 0)));
   for (int n = 3; n <= 11 && Given(e, n); n += 2)
-    colours += "^^" + lang::IntegerText(image.GetPixel(Int(e, n, 0), Int(e, n + 1, 0)));
+    colours += "^^" + lang::IntegerText(image.GetPixel(IntParam(e, n, 0), IntParam(e, n + 1, 0)));
   return colours;
 }
 
 // No growth: a pixel outside the image is not set.
 Result SetPixel(Engine& e) {
-  Current(e).SetPixel(Int(e, 1, 0), Int(e, 2, 0), static_cast<Colour>(Int(e, 3, 0)));
+  Current(e).SetPixel(IntParam(e, 1, 0), IntParam(e, 2, 0), static_cast<Colour>(IntParam(e, 3, 0)));
   return std::string();
 }
 
@@ -38,25 +38,25 @@ Result CopyMode(Engine& e) {
 Result Width(Engine& e) {
   Image& image = Current(e);
   if (!Given(e, 1)) return lang::IntegerText(image.width());
-  image.Resize(Int(e, 1, 0), image.height());
+  image.Resize(IntParam(e, 1, 0), image.height());
   return std::string();
 }
 
 Result Height(Engine& e) {
   Image& image = Current(e);
   if (!Given(e, 1)) return lang::IntegerText(image.height());
-  image.Resize(image.width(), Int(e, 1, 0));
+  image.Resize(image.width(), IntParam(e, 1, 0));
   return std::string();
 }
 
 Result Size(Engine& e) {
-  Current(e).Resize(Int(e, 1, 0), Int(e, 2, 0));
+  Current(e).Resize(IntParam(e, 1, 0), IntParam(e, 2, 0));
   return std::string();
 }
 
 // 1, 4, 8, 15, 16, 24 or 32; any other value changes nothing.
 Result PixelFormat(Engine& e) {
-  Current(e).SetFormat(Int(e, 1, 0));
+  Current(e).SetFormat(IntParam(e, 1, 0));
   return std::string();
 }
 

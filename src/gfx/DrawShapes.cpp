@@ -94,11 +94,11 @@ QRectF OutlineBox(int64_t left, int64_t top, int64_t right, int64_t bottom) {
 Result Line(Engine& e) {
   Image& image = Current(e);
   DrawingSurface& surface = image.surface();
-  const int32_t x2 = Int(e, 3, 0), y2 = Int(e, 4, 0);
-  surface.pen = {static_cast<Colour>(Int(e, 6, 0)), Int(e, 5, 1)};
+  const int32_t x2 = IntParam(e, 3, 0), y2 = IntParam(e, 4, 0);
+  surface.pen = {static_cast<Colour>(IntParam(e, 6, 0)), IntParam(e, 5, 1)};
   if (Given(e, 1)) {
-    surface.penX = Int(e, 1, 0);
-    surface.penY = Int(e, 2, 0);
+    surface.penX = IntParam(e, 1, 0);
+    surface.penY = IntParam(e, 2, 0);
   }
   const QPoint from(Clamp(surface.penX), Clamp(surface.penY)), to(Clamp(x2), Clamp(y2));
   surface.penX = x2;
@@ -133,9 +133,9 @@ void DrawShape(Image& image, const Shape& shape, int64_t left, int64_t top, int6
 // p6 pen width (0), p7 opacity (100); "rect" also p8, p9 corner size.
 Result BoxShape(Engine& e, Shape shape) {
   Image& image = Current(e);
-  const int32_t x = Int(e, 1, 0), y = Int(e, 2, 0), w = Int(e, 3, 50), h = Int(e, 4, 50);
-  const Colour colour = static_cast<Colour>(Int(e, 5, 0));
-  const int32_t pen = Int(e, 6, 0), opacity = Int(e, 7, 100), inset = pen / 2;
+  const int32_t x = IntParam(e, 1, 0), y = IntParam(e, 2, 0), w = IntParam(e, 3, 50), h = IntParam(e, 4, 50);
+  const Colour colour = static_cast<Colour>(IntParam(e, 5, 0));
+  const int32_t pen = IntParam(e, 6, 0), opacity = IntParam(e, 7, 100), inset = pen / 2;
   if (!image.GrowTo(int64_t{x} + w, int64_t{y} + h)) return std::string();
   const bool plainFill = !shape.ellipse && !shape.rounded && pen == 0;
   DrawState& draw = Draw(e);
@@ -176,8 +176,8 @@ Result BoxShape(Engine& e, Shape shape) {
 Result Rectangle(Engine& e) {
   Shape shape;
   shape.rounded = Given(e, 8);
-  shape.cornerWidth = Int(e, 8, 0);
-  shape.cornerHeight = Int(e, 9, 0);
+  shape.cornerWidth = IntParam(e, 8, 0);
+  shape.cornerHeight = IntParam(e, 9, 0);
   return BoxShape(e, shape);
 }
 
@@ -192,9 +192,9 @@ Result Ellipse(Engine& e) {
 // last item has no partner and is left out. The image is not grown.
 Result Polygon(Engine& e) {
   Image& image = Current(e);
-  const int64_t offsetX = Int(e, 1, 0), offsetY = Int(e, 2, 0), scale = Int(e, 6, 100);
-  const Colour colour = static_cast<Colour>(Int(e, 4, 0));
-  const int32_t pen = Int(e, 5, 0);
+  const int64_t offsetX = IntParam(e, 1, 0), offsetY = IntParam(e, 2, 0), scale = IntParam(e, 6, 100);
+  const Colour colour = static_cast<Colour>(IntParam(e, 4, 0));
+  const int32_t pen = IntParam(e, 5, 0);
   // A name not yet known makes an empty array; no name gives no points.
   static const lang::Variable kNoItems;
   const lang::Variable& items = Given(e, 3) ? e.variables.at(e.variables.FindOrCreate(Param(e, 3))) : kNoItems;

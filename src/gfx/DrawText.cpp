@@ -133,12 +133,12 @@ Result DrawBoxText(Engine& e) {
   Image& image = Current(e);
   const std::string& text = Param(e, 5);
   const TextExtent extent = MeasureText(image.surface().font, text);
-  TextInBox box{Int(e, 1, 0), Int(e, 2, 0), std::nullopt, std::nullopt, Param(e, 7), Param(e, 8)};
-  if (Given(e, 3)) box.boxWidth = Int(e, 3, 0);
-  if (Given(e, 4)) box.boxHeight = Int(e, 4, 0);
+  TextInBox box{IntParam(e, 1, 0), IntParam(e, 2, 0), std::nullopt, std::nullopt, Param(e, 7), Param(e, 8)};
+  if (Given(e, 3)) box.boxWidth = IntParam(e, 3, 0);
+  if (Given(e, 4)) box.boxHeight = IntParam(e, 4, 0);
   int64_t x = 0, y = 0;
   PlaceInBox(box, extent, x, y);
-  image.surface().font.colour = static_cast<Colour>(Int(e, 6, 0));
+  image.surface().font.colour = static_cast<Colour>(IntParam(e, 6, 0));
   image.surface().brush.style = BrushStyle::kClear;
   image.GrowTo(x + extent.width, y + extent.height);
   DrawTextAt(image, x, y, text);
@@ -148,17 +148,17 @@ Result DrawBoxText(Engine& e) {
 Result GetWidth(Engine& e) { return lang::IntegerText(MeasureText(ImageFont(e), Param(e, 1)).width); }
 
 Result Size(Engine& e) {
-  PlainFont(e).SetSize(Int(e, 1, 10));
+  PlainFont(e).SetSize(IntParam(e, 1, 10));
   return "";
 }
 
 Result Height(Engine& e) {
-  PlainFont(e).SetHeight(Int(e, 1, 10));
+  PlainFont(e).SetHeight(IntParam(e, 1, 10));
   return "";
 }
 
 Result Charset(Engine& e) {
-  PlainFont(e).charset = Int(e, 1, 0);
+  PlainFont(e).charset = IntParam(e, 1, 0);
   return "";
 }
 
@@ -178,18 +178,19 @@ Result FontEx(Engine& e) {
   Image& image = Current(e);
   image.surface().brush.style = BrushStyle::kClear;
   FontDescription d;
-  if (Given(e, 5)) d.height = Int(e, 5, 0);
-  if (Given(e, 6)) image.surface().font.colour = static_cast<Colour>(Int(e, 6, 0));
-  if (Given(e, 7)) d.weight = Int(e, 7, 0) == 1 ? 700 : Int(e, 7, 0);
-  if (Given(e, 8)) d.width = Int(e, 8, 0);
-  if (Given(e, 9)) d.escapement = d.orientation = static_cast<int>(static_cast<int64_t>(Int(e, 9, 0)) * 10 % 36000);
+  if (Given(e, 5)) d.height = IntParam(e, 5, 0);
+  if (Given(e, 6)) image.surface().font.colour = static_cast<Colour>(IntParam(e, 6, 0));
+  if (Given(e, 7)) d.weight = IntParam(e, 7, 0) == 1 ? 700 : IntParam(e, 7, 0);
+  if (Given(e, 8)) d.width = IntParam(e, 8, 0);
+  if (Given(e, 9))
+    d.escapement = d.orientation = static_cast<int>(static_cast<int64_t>(IntParam(e, 9, 0)) * 10 % 36000);
   if (Given(e, 10)) d.italic = Param(e, 10).starts_with("1");
   if (Given(e, 11)) d.underline = Param(e, 11).starts_with("1");
   d.charset = 1;
   d.face = Param(e, 4).substr(0, FontDescription::kMaxFaceLength);
   image.surface().font.description = d;
   const std::string& text = Param(e, 3);
-  if (e.record.word(5) != "getwidth") DrawTextAt(image, Int(e, 1, 0), Int(e, 2, 0), text);
+  if (e.record.word(5) != "getwidth") DrawTextAt(image, IntParam(e, 1, 0), IntParam(e, 2, 0), text);
   return lang::IntegerText(MeasureText(image.surface().font, text).width);
 }
 

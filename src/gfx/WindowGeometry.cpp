@@ -105,27 +105,27 @@ QRect ScreenRect(const QWidget& form) {
 // left and top: read the window's place now; write the stored position, which
 // the window reaches at the next idle pass (when it follows its position).
 Result Left(Engine& e) {
-  if (P(e, 1).empty()) return lang::IntegerText(AddressedForm(e).x());
+  if (!Given(e, 1)) return lang::IntegerText(AddressedForm(e).x());
   AddressedSlot(e).positionX = Hundredths(lang::IntParam(e, 1, 0));
   return std::nullopt;
 }
 
 Result Top(Engine& e) {
-  if (P(e, 1).empty()) return lang::IntegerText(AddressedForm(e).y());
+  if (!Given(e, 1)) return lang::IntegerText(AddressedForm(e).y());
   AddressedSlot(e).positionY = Hundredths(lang::IntParam(e, 1, 0));
   return std::nullopt;
 }
 
 Result Width(Engine& e) {
   QWidget& form = AddressedForm(e);
-  if (P(e, 1).empty()) return lang::IntegerText(WindowWidth(form));
+  if (!Given(e, 1)) return lang::IntegerText(WindowWidth(form));
   SetWindowRect(form, form.x(), form.y(), lang::IntParam(e, 1, 50), WindowHeight(form));
   return std::nullopt;
 }
 
 Result Height(Engine& e) {
   QWidget& form = AddressedForm(e);
-  if (P(e, 1).empty()) return lang::IntegerText(WindowHeight(form));
+  if (!Given(e, 1)) return lang::IntegerText(WindowHeight(form));
   SetWindowRect(form, form.x(), form.y(), WindowWidth(form), lang::IntParam(e, 1, 50));
   return std::nullopt;
 }
@@ -175,14 +175,14 @@ bool NormalState(const QWidget& form) {
 
 Result ClientWidth(Engine& e) {
   QWidget& form = AddressedForm(e);
-  if (P(e, 1).empty()) return lang::IntegerText(form.width());
+  if (!Given(e, 1)) return lang::IntegerText(form.width());
   if (NormalState(form)) form.resize(std::max(0, lang::IntParam(e, 1, 50)), form.height());
   return std::nullopt;
 }
 
 Result ClientHeight(Engine& e) {
   QWidget& form = AddressedForm(e);
-  if (P(e, 1).empty()) return lang::IntegerText(form.height());
+  if (!Given(e, 1)) return lang::IntegerText(form.height());
   if (NormalState(form)) form.resize(form.width(), std::max(0, lang::IntParam(e, 1, 50)));
   return std::nullopt;
 }
@@ -232,7 +232,7 @@ Result PosRel(Engine& e) {
   return std::nullopt;
 }
 
-std::string PositionKey(Engine& e) { return sys::WindowPositionKey(Addressed(e), P(e, 1)); }
+std::string PositionKey(Engine& e) { return sys::WindowPositionKey(Addressed(e), Param(e, 1)); }
 
 Result PosSave(Engine& e) {
   QRect rect = ScreenRect(AddressedForm(e));

@@ -70,15 +70,15 @@ Result CreateWindow(Engine& e, int parent) {
 
   // No task-bar button; a top-level window stays on top unless p4 begins with "0".
   Qt::WindowFlags flags = form->windowFlags() | Qt::Tool;
-  if (parent < 0 && NotZero(e, 4)) flags |= Qt::WindowStaysOnTopHint;
+  if (parent < 0 && NotZeroParam(e, 4)) flags |= Qt::WindowStaysOnTopHint;
   form->setWindowFlags(flags);
   if (parent >= 0) PlaceInside(e, index, windows.at(parent).form);
   slot.parentIndex = parent;
-  if (NotZero(e, 1)) form->show();
-  slot.name = P(e, 2);
-  ApplyMovable(slot, P(e, 3));
-  slot.escapeClose = NotZero(e, 5);
-  slot.rightClickClose = NotZero(e, 6);
+  if (NotZeroParam(e, 1)) form->show();
+  slot.name = Param(e, 2);
+  ApplyMovable(slot, Param(e, 3));
+  slot.escapeClose = NotZeroParam(e, 5);
+  slot.rightClickClose = NotZeroParam(e, 6);
   slot.canGoOut = lang::FlagParam(e, 7);
   slot.statusIcon = false;
   slot.appBar = false;
@@ -111,7 +111,7 @@ int TopOf(const QWidget& widget) { return widget.y(); }
 // nothing: a window cannot be placed inside itself.
 Result SetParent(Engine& e) {
   int self = Addressed(e);
-  int target = ResolveWindowReference(e, P(e, 1));
+  int target = host::ResolveWindowReference(e, Param(e, 1));
   if (target == self) return std::nullopt;
   host::WindowTable& windows = host::Windows(e);
   if (target >= 0) {

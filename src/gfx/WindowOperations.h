@@ -1,6 +1,6 @@
 // Shared by the files of the window command: the addressed window, the per-window
-// settings the command keeps beside the window table, the parameter readers, and
-// the operation tables of each topic file (joined in cmd_window.cpp).
+// settings the command keeps beside the window table, and the operation tables
+// of each topic file (joined in cmd_window.cpp).
 #pragma once
 #include <array>
 #include <memory>
@@ -14,6 +14,7 @@
 #include "host/WindowTable.h"
 #include "lang/CommandTable.h"
 #include "lang/Engine.h"
+#include "lang/Params.h"
 
 namespace gfx {
 
@@ -37,20 +38,12 @@ struct WindowCommandState : lang::SubsystemState {
 
 inline WindowCommandState& CommandState(lang::Engine& engine) { return engine.State<WindowCommandState>(); }
 
-// A window reference: "main" is window 0, otherwise the text read as an integer
-// (arithmetic allowed, default -1) naming a slot that holds a form; else -1.
-int ResolveWindowReference(lang::Engine& engine, std::string_view reference);
-
 inline int Addressed(lang::Engine& e) { return CommandState(e).addressed; }
 inline host::WindowSlot& AddressedSlot(lang::Engine& e) { return host::Windows(e).at(Addressed(e)); }
 inline host::TrazIvorizWin& AddressedForm(lang::Engine& e) { return *AddressedSlot(e).form; }
 inline WindowSettings& AddressedSettings(lang::Engine& e) {
   return CommandState(e).settings[static_cast<size_t>(Addressed(e))];
 }
-
-inline const std::string& P(lang::Engine& e, int n) { return e.record.param(n); }
-// A flag that is true unless its first character is "0" (an empty text is true).
-inline bool NotZero(lang::Engine& e, int n) { return P(e, n).empty() || P(e, n)[0] != '0'; }
 
 // Geometry in the engine's terms: left, top, width and height of the whole window
 // (frame included), the client area inside it.

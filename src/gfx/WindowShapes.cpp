@@ -11,6 +11,7 @@
 #include "host/TrazIvorizWin.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
+#include "lang/TextOps.h"
 #include "package/ScriptPath.h"
 
 namespace gfx {
@@ -94,7 +95,7 @@ Result Elliptic(Engine& e) { return RoundShape(e, true); }
 Result RoundRect(Engine& e) { return RoundShape(e, false); }
 
 Result Polygon(Engine& e) {
-  RegionFromBitmap(e, Addressed(e), {.arrayName = P(e, 1)});
+  RegionFromBitmap(e, Addressed(e), {.arrayName = Param(e, 1)});
   EnsureWindowImage(e);
   return std::nullopt;
 }
@@ -106,14 +107,14 @@ bool FileExists(const std::string& path) {
 
 // p1 bitmap, p2 show it (not "0"), p3 take its size (not "0"), p4 transparent colour.
 Result LoadShape(Engine& e) {
-  const std::string path = package::ScriptPath(P(e, 1));
+  const std::string path = package::ScriptPath(Param(e, 1));
   Image bitmap;
   std::string error;
   if (FileExists(path) && ReadBmpFile(path, bitmap, error)) {
     RegionFromBitmap(e, Addressed(e),
                      {&bitmap, 0, 0, bitmap.width(), bitmap.height(), 0, 0, lang::IntParam(e, 4, -1), ""});
-    if (NotZero(e, 3)) SetWindowSize(e, bitmap.width(), bitmap.height());
-    if (NotZero(e, 2)) {
+    if (NotZeroParam(e, 3)) SetWindowSize(e, bitmap.width(), bitmap.height());
+    if (NotZeroParam(e, 2)) {
       AddressedSlot(e).image.AssignPixels(bitmap);
       host::PaintWindow(e, Addressed(e));
     }
@@ -139,7 +140,7 @@ Result FromImage(Engine& e) {
                       lang::IntParam(e, 5, 0),
                       lang::IntParam(e, 6, 0),
                       lang::IntParam(e, 7, -1),
-                      P(e, 8)};
+                      Param(e, 8)};
   RegionFromBitmap(e, Addressed(e), source);
   EnsureWindowImage(e);
   return std::nullopt;
@@ -156,9 +157,8 @@ constexpr lang::SubCommand kShapeWords[] = {
 // p1 a ".bmp" or ".jpg" file into the window image; p2 paint it, p3 take its size.
 Result ImageLoad(Engine& e) {
   EnsureWindowImage(e);
-  const std::string path = package::ScriptPath(P(e, 1));
-  std::string extension = std::filesystem::path(path).extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string path = package::ScriptPath(Param(e, 1));
+  const std::string extension = lang::AsciiLower(std::filesystem::path(path).extension().string());
   if (extension != ".bmp" && extension != ".jpg") {
     lang::ReportScriptError(e, "Image must be .bmp or .jpg file.");
     return std::nullopt;
@@ -173,8 +173,8 @@ Result ImageLoad(Engine& e) {
   if (!read) return std::nullopt;  // an unreadable file leaves the window as it was
   loaded.SetFormat(24);
   AddressedSlot(e).image.AssignPixels(loaded);
-  if (NotZero(e, 3)) SetWindowSize(e, loaded.width(), loaded.height());
-  if (NotZero(e, 2)) host::PaintWindow(e, Addressed(e));
+  if (NotZeroParam(e, 3)) SetWindowSize(e, loaded.width(), loaded.height());
+  if (NotZeroParam(e, 2)) host::PaintWindow(e, Addressed(e));
   return std::nullopt;
 }
 

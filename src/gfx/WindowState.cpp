@@ -39,7 +39,7 @@ constexpr Qt::WindowStates kStates[] = {Qt::WindowNoState, Qt::WindowMinimized, 
 // 0 normal, 1 minimized, 2 maximized; other numbers change nothing.
 Result StateOp(Engine& e) {
   QWidget& form = AddressedForm(e);
-  if (P(e, 1).empty()) return lang::IntegerText(form.isMinimized() ? 1 : form.isMaximized() ? 2 : 0);
+  if (!Given(e, 1)) return lang::IntegerText(form.isMinimized() ? 1 : form.isMaximized() ? 2 : 0);
   int state = lang::IntParam(e, 1, 0);
   if (state >= 0 && state < 3) form.setWindowState(kStates[state]);
   return std::nullopt;
@@ -63,7 +63,7 @@ void SyncTimer(Engine& e) {
 
 Result TimerEnabled(Engine& e) {
   WindowSettings& settings = AddressedSettings(e);
-  if (P(e, 1).empty()) return lang::FlagText(settings.timerEnabled);
+  if (!Given(e, 1)) return lang::FlagText(settings.timerEnabled);
   settings.timerEnabled = lang::FlagParam(e, 1);
   SyncTimer(e);
   return std::nullopt;
@@ -71,7 +71,7 @@ Result TimerEnabled(Engine& e) {
 
 Result TimerDelay(Engine& e) {
   WindowSettings& settings = AddressedSettings(e);
-  if (P(e, 1).empty()) return lang::IntegerText(settings.timerDelay);
+  if (!Given(e, 1)) return lang::IntegerText(settings.timerDelay);
   settings.timerDelay = lang::IntParam(e, 1, 1000);
   SyncTimer(e);
   return std::nullopt;
@@ -88,7 +88,7 @@ Result GroupGet(Engine& e) {
 }
 
 Result GroupSet(Engine& e) {
-  AddressedSlot(e).name = P(e, 1);
+  AddressedSlot(e).name = Param(e, 1);
   return std::nullopt;
 }
 
@@ -98,7 +98,7 @@ Result Group(Engine& e) { return lang::DispatchSubCommand(e, kGroupWords, 4); }
 
 Result Enabled(Engine& e) {
   QWidget& form = AddressedForm(e);
-  if (P(e, 1).empty()) return lang::FlagText(form.isEnabled());
+  if (!Given(e, 1)) return lang::FlagText(form.isEnabled());
   form.setEnabled(lang::FlagParam(e, 1));
   return std::nullopt;
 }
@@ -114,9 +114,9 @@ Result SetFocus(Engine& e) {
 // while the window it is in is hidden.
 Result Visible(Engine& e) {
   QWidget& form = AddressedForm(e);
-  if (P(e, 1).empty())
+  if (!Given(e, 1))
     return lang::FlagText(form.isWindow() ? form.isVisible() : form.isVisibleTo(form.parentWidget()));
-  if (P(e, 1)[0] == '0') {
+  if (Param(e, 1)[0] == '0') {
     form.hide();
   } else {
     form.show();
@@ -136,17 +136,15 @@ Result AutoClose(Engine& e) {
 }
 
 Result Movable(Engine& e) {
-  ApplyMovable(AddressedSlot(e), P(e, 1));
+  ApplyMovable(AddressedSlot(e), Param(e, 1));
   return std::nullopt;
 }
-
-constexpr char kInvalidWindowMessage[] = "The window index is invalid.";
 
 // Window 0 is never closed this way; it lives as long as the engine.
 Result Close(Engine& e) {
   int index = Addressed(e);
   if (index == 0) {
-    lang::ReportScriptError(e, kInvalidWindowMessage);
+    lang::ReportScriptError(e, host::kInvalidWindowMessage);
     return std::nullopt;
   }
   if (!host::Windows(e).Exists(index)) return lang::FlagText(false);

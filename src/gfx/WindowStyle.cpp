@@ -35,18 +35,18 @@ namespace {
 QString Text(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
 Result Title(Engine& e) {
-  AddressedForm(e).setWindowTitle(Text(P(e, 1)));
+  AddressedForm(e).setWindowTitle(Text(Param(e, 1)));
   return std::nullopt;
 }
 
 Result Icon(Engine& e) {
-  if (std::optional<QIcon> icon = host::LoadIconFile(e, P(e, 1))) AddressedForm(e).setWindowIcon(*icon);
+  if (std::optional<QIcon> icon = host::LoadIconFile(e, Param(e, 1))) AddressedForm(e).setWindowIcon(*icon);
   return std::nullopt;
 }
 
 // An empty hint text shows no hint.
 Result Tooltip(Engine& e) {
-  AddressedForm(e).setToolTip(Text(P(e, 1)));
+  AddressedForm(e).setToolTip(Text(Param(e, 1)));
   return std::nullopt;
 }
 
@@ -80,7 +80,7 @@ constexpr Qt::WindowFlags kDecorationMask = Qt::FramelessWindowHint | Qt::Custom
 // none); the window follows its stored position when p1 begins with "1" or p2 is
 // "1", and stops following otherwise.
 Result BorderStyleOp(Engine& e) {
-  const std::string& style = P(e, 1);
+  const std::string& style = Param(e, 1);
   char digit = style.empty() ? '\0' : style[0];
   const BorderStyle* chosen = &kBorderStyles[1];
   for (const BorderStyle& row : kBorderStyles)
@@ -123,9 +123,9 @@ Result FormStyle(Engine& e) {
 // "formstyle", "stayontop", "zorder" or "create" set it.
 Result StayOnTop(Engine& e) {
   QWidget& form = AddressedForm(e);
-  if (P(e, 1).empty()) return lang::FlagText(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-  if (P(e, 1)[0] == '1') SetStayOnTop(form, true);
-  if (P(e, 1)[0] == '0') SetStayOnTop(form, false);
+  if (!Given(e, 1)) return lang::FlagText(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  if (Param(e, 1)[0] == '1') SetStayOnTop(form, true);
+  if (Param(e, 1)[0] == '0') SetStayOnTop(form, false);
   return std::nullopt;
 }
 

@@ -64,8 +64,8 @@ void WatchPaints(Engine& e, QWidget& form) {
 Result Transparency(Engine& e) {
   QWidget& form = AddressedForm(e);
   WindowSettings& settings = AddressedSettings(e);
-  bool useKey = !P(e, 1).empty();
-  bool useAlpha = !useKey || !P(e, 2).empty();
+  bool useKey = Given(e, 1);
+  bool useAlpha = !useKey || Given(e, 2);
   int alpha = lang::IntParam(e, 2, 0) & 0xFF;
   form.setWindowOpacity(useAlpha ? alpha / 255.0 : 1.0);
   settings.colourKey = useKey ? (lang::IntParam(e, 1, 0) & 0xFFFFFF) : -1;

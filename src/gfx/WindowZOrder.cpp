@@ -42,20 +42,18 @@ struct Place {
 constexpr Place kPlaces[] = {
     {"top", Top}, {"bottom", Bottom}, {"topmost", Topmost}, {"notopmost", NoTopmost}};
 
-bool StartsWith(const std::string& text, char c) { return !text.empty() && text[0] == c; }
-
 Result ZOrder(Engine& e) {
   QWidget& form = AddressedForm(e);
   if (!lang::FlagParam(e, 6)) {
     void (*place)(QWidget&) = Bottom;
     for (const Place& row : kPlaces)
-      if (row.word == P(e, 1)) place = row.place;
+      if (row.word == Param(e, 1)) place = row.place;
     place(form);
   }
   bool show = lang::FlagParam(e, 8);
   if (show) form.show();
-  if (!show && StartsWith(P(e, 9), '0')) form.hide();
-  if (StartsWith(P(e, 5), '0') && form.isVisible()) form.activateWindow();
+  if (!show && !lang::NotZeroParam(e, 9)) form.hide();
+  if (!lang::NotZeroParam(e, 5) && form.isVisible()) form.activateWindow();
   return std::nullopt;
 }
 
@@ -64,7 +62,7 @@ Result ZOrder(Engine& e) {
 // windows only know "raise", so both go to the top: the found one above this one.
 Result ZInsertAfter(Engine& e) {
   QWidget& form = AddressedForm(e);
-  QString title = QString::fromLocal8Bit(P(e, 1).c_str());
+  QString title = QString::fromLocal8Bit(Param(e, 1).c_str());
   QWidget* found = nullptr;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (widget->windowTitle() != title) continue;

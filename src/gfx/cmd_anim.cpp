@@ -11,6 +11,7 @@
 #include "host/WindowTable.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
+#include "lang/Params.h"
 
 namespace gfx {
 
@@ -19,26 +20,23 @@ using lang::Result;
 
 namespace {
 
-constexpr char kInvalidWindow[] = "The window index is invalid.";
-
 struct AnimCommandState : lang::SubsystemState {
   int addressed = 0;  // the window word 2 of the running statement names
 };
 
 int Window(Engine& e) { return e.State<AnimCommandState>().addressed; }
 host::AnimationState& Animation(Engine& e) { return host::Windows(e).at(Window(e)).animation; }
-int32_t Param1(Engine& e) { return lang::IntParam(e, 1, 0); }
-bool Reading(Engine& e) { return e.record.param(1).empty(); }
+bool Reading(Engine& e) { return !Given(e, 1); }
 
 Result TurnLeft(Engine& e) {
   host::AnimationState& state = Animation(e);
-  state.direction = NormaliseAngle(static_cast<int64_t>(state.direction) - Param1(e));
+  state.direction = NormaliseAngle(static_cast<int64_t>(state.direction) - lang::IntParam(e, 1));
   return std::nullopt;
 }
 
 Result TurnRight(Engine& e) {
   host::AnimationState& state = Animation(e);
-  state.direction = NormaliseAngle(static_cast<int64_t>(state.direction) + Param1(e));
+  state.direction = NormaliseAngle(static_cast<int64_t>(state.direction) + lang::IntParam(e, 1));
   return std::nullopt;
 }
 
@@ -54,7 +52,8 @@ Result Move(Engine& e) {
   host::WindowSlot& slot = host::Windows(e).at(Window(e));
   QRect rect = slot.form->frameGeometry();
   Motion motion{slot.animation.direction, slot.animation.speed, slot.animation.friction, slot.animation.sensibility};
-  MoveOnce(motion, slot.positionX, slot.positionY, Param1(e), !e.record.word(4).empty(), rect.left(), rect.top());
+  MoveOnce(motion, slot.positionX, slot.positionY, lang::IntParam(e, 1), !e.record.word(4).empty(), rect.left(),
+           rect.top());
   return std::nullopt;
 }
 
@@ -62,14 +61,14 @@ Result Move(Engine& e) {
 Result Direction(Engine& e) {
   host::AnimationState& state = Animation(e);
   if (Reading(e)) return lang::IntegerText(state.direction);
-  state.direction = HeadingFromScriptAngle(Param1(e));
+  state.direction = HeadingFromScriptAngle(lang::IntParam(e, 1));
   return std::nullopt;
 }
 
 Result Sensibility(Engine& e) {
   host::AnimationState& state = Animation(e);
   if (Reading(e)) return lang::IntegerText(state.sensibility);
-  state.sensibility = Param1(e);
+  state.sensibility = lang::IntParam(e, 1);
   AnimEngine::Of(e).SensibilityChanged(Window(e));
   return std::nullopt;
 }
@@ -77,7 +76,7 @@ Result Sensibility(Engine& e) {
 Result Friction(Engine& e) {
   host::AnimationState& state = Animation(e);
   if (Reading(e)) return lang::IntegerText(state.friction);
-  state.friction = Param1(e);
+  state.friction = lang::IntParam(e, 1);
   return std::nullopt;
 }
 
@@ -86,7 +85,7 @@ Result Friction(Engine& e) {
 Result Speed(Engine& e) {
   host::WindowSlot& slot = host::Windows(e).at(Window(e));
   if (Reading(e)) return lang::IntegerText(slot.animation.speed / 100);
-  int64_t speed = static_cast<int64_t>(Param1(e)) * 100;
+  int64_t speed = static_cast<int64_t>(lang::IntParam(e, 1)) * 100;
   if (speed > std::numeric_limits<int32_t>::max()) speed = std::numeric_limits<int32_t>::max();
   if (speed < std::numeric_limits<int32_t>::min()) speed = std::numeric_limits<int32_t>::min();
   slot.animation.speed = static_cast<int32_t>(speed);
@@ -105,9 +104,9 @@ constexpr lang::SubCommand kAnimWords[] = {
 };
 
 Result AnimCommand(Engine& e) {
-  int index = ResolveWindowReference(e, e.record.word(2));
+  int index = host::ResolveWindowReference(e, e.record.word(2));
   if (index < 0) {
-    lang::ReportScriptError(e, kInvalidWindow);
+    lang::ReportScriptError(e, host::kInvalidWindowMessage);
     return std::nullopt;
   }
   e.State<AnimCommandState>().addressed = index;

@@ -42,8 +42,6 @@ Image* SecondImage(Engine& e) {
   return image;
 }
 
-int32_t Int(Engine& e, int n, int32_t fallback) { return lang::IntParam(e, n, fallback); }
-
 namespace {
 
 // Every sub-command on an image, in the order they are recognised.

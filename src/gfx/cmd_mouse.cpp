@@ -17,6 +17,7 @@
 #include "host/WindowTable.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
+#include "lang/Params.h"
 #include "package/ScriptPath.h"
 
 namespace gfx {
@@ -26,7 +27,6 @@ using lang::Result;
 
 namespace {
 
-constexpr char kInvalidWindow[] = "The window index is invalid.";
 constexpr int kUserDefined = 100;
 
 // Pointer shapes by name: the toolkit's pointer number and the Qt shape.
@@ -134,7 +134,7 @@ void StepUserPointer(Engine& e) {
   mouse.animation->start(StepMilliseconds(mouse.userRates[mouse.userStep]));
 }
 
-int Window(Engine& e) { return ResolveWindowReference(e, e.record.word(2)); }
+int Window(Engine& e) { return host::ResolveWindowReference(e, e.record.word(2)); }
 
 QPoint WindowTopLeft(const QWidget& form) {
   return form.isWindow() ? form.frameGeometry().topLeft() : form.mapToGlobal(QPoint(0, 0));
@@ -152,22 +152,21 @@ Result WindowY(Engine& e) {
 
 Result ApplicationCursor(Engine& e) {
   MouseState& mouse = Mouse(e);
-  mouse.applicationShape = ShapeNumber(e.record.param(1));
+  mouse.applicationShape = ShapeNumber(lang::Param(e, 1));
   ApplyApplicationPointer(mouse);
   return std::nullopt;
 }
 
 Result WindowCursor(Engine& e) {
   int index = Window(e);
-  Mouse(e).windowShapes[static_cast<size_t>(index)] = ShapeNumber(e.record.param(1));
+  Mouse(e).windowShapes[static_cast<size_t>(index)] = ShapeNumber(lang::Param(e, 1));
   ApplyWindowPointer(e, index);
   return std::nullopt;
 }
 
 Result Visible(Engine& e) {
   MouseState& mouse = Mouse(e);
-  const std::string& flag = e.record.param(1);
-  mouse.displayCounter += !flag.empty() && flag[0] == '1' ? 1 : -1;
+  mouse.displayCounter += lang::FlagParam(e, 1) ? 1 : -1;
   ApplyApplicationPointer(mouse);
   return std::nullopt;
 }
@@ -214,8 +213,7 @@ Result Load(Engine& e) {
   }
   for (int index = 0; index < host::WindowTable::kSlots; ++index)
     if (mouse.windowShapes[static_cast<size_t>(index)] == kUserDefined) ApplyWindowPointer(e, index);
-  const std::string& show = e.record.param(2);
-  if (show.empty() || show[0] != '0') {
+  if (lang::NotZeroParam(e, 2)) {
     mouse.applicationShape = kUserDefined;
     ApplyApplicationPointer(mouse);
   }
@@ -261,7 +259,7 @@ Result MouseCommand(Engine& e) {
   for (const MouseRow& row : kMouseRows) {
     if (e.record.word(row.wordIndex) != row.word) continue;
     if (row.namesWindow && Window(e) < 0) {
-      lang::ReportScriptError(e, kInvalidWindow);
+      lang::ReportScriptError(e, host::kInvalidWindowMessage);
       return std::nullopt;
     }
     return row.handler(e);

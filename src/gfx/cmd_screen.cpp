@@ -14,6 +14,7 @@
 #include "gfx/image/Colour.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
+#include "lang/Params.h"
 
 namespace gfx {
 
@@ -23,7 +24,6 @@ using lang::Result;
 namespace {
 
 QScreen* Primary() { return QGuiApplication::primaryScreen(); }
-int32_t IntP(Engine& e, int n, int32_t fallback) { return lang::IntParam(e, n, fallback); }
 
 // Which edge or size of a rectangle word 3 asks for.
 Result RectPart(const QRect& rect, std::string_view word) {
@@ -36,7 +36,7 @@ Result RectPart(const QRect& rect, std::string_view word) {
 // A monitor outside 0 .. count - 1 gives an empty result.
 Result MonitorPart(Engine& e) {
   QList<QScreen*> screens = QGuiApplication::screens();
-  int number = IntP(e, 1, 0);
+  int number = lang::IntParam(e, 1, 0);
   if (number < 0 || number >= screens.size()) return std::nullopt;
   return RectPart(screens[number]->geometry(), e.record.word(3));
 }
@@ -89,7 +89,7 @@ bool RunXrandr(const QStringList& arguments) {
 // screen's can only be had by the size alone (the last step of the mode change).
 // Without XRandR every change fails.
 Result ResolutionSet(Engine& e) {
-  int width = IntP(e, 1, 640), height = IntP(e, 2, 480);
+  int width = lang::IntParam(e, 1, 640), height = lang::IntParam(e, 2, 480);
   if (XrandrTool().isEmpty() || width <= 0 || height <= 0) return std::string("0");
   QString size = QString("%1x%2").arg(width).arg(height);
   if (RunXrandr({"--size", size})) return std::string("1");
@@ -118,7 +118,7 @@ QImage GrabScreen(int x, int y, int width, int height) {
 
 // A point off the screen reads as -1 (no colour).
 Result GetPixel(Engine& e) {
-  int x = IntP(e, 1, 0), y = IntP(e, 2, 0);
+  int x = lang::IntParam(e, 1, 0), y = lang::IntParam(e, 2, 0);
   QScreen* screen = Primary();
   if (!screen || !screen->virtualGeometry().contains(x, y)) return lang::IntegerText(-1);
   QImage grabbed = GrabScreen(x, y, 1, 1);
@@ -137,9 +137,9 @@ Result CopyTo(Engine& e) {
   }
   QScreen* screen = Primary();
   QSize size = screen ? screen->geometry().size() : QSize(0, 0);
-  int sx = IntP(e, 1, 0), sy = IntP(e, 2, 0);
-  int w = IntP(e, 3, size.width()), h = IntP(e, 4, size.height());
-  int dx = IntP(e, 5, 0), dy = IntP(e, 6, 0);
+  int sx = lang::IntParam(e, 1, 0), sy = lang::IntParam(e, 2, 0);
+  int w = lang::IntParam(e, 3, size.width()), h = lang::IntParam(e, 4, size.height());
+  int dx = lang::IntParam(e, 5, 0), dy = lang::IntParam(e, 6, 0);
   if (w > 0 && h > 0 && !image->GrowTo(w, h)) return std::nullopt;
   // Only the part that lands inside the image is read from the screen.
   int64_t right = std::min<int64_t>(int64_t{dx} + w + dx, image->width());

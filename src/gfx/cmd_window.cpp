@@ -18,12 +18,6 @@ namespace gfx {
 using lang::Engine;
 using lang::Result;
 
-int ResolveWindowReference(Engine& engine, std::string_view reference) {
-  host::WindowTable& windows = host::Windows(engine);
-  int index = reference == "main" ? 0 : lang::EvaluateArithmetic(reference, -1);
-  return windows.Exists(index) ? index : -1;
-}
-
 namespace {
 
 Result Count(Engine& e) {
@@ -51,7 +45,7 @@ std::vector<int> GroupMembers(Engine& e) {
   host::WindowTable& windows = host::Windows(e);
   std::vector<int> members;
   for (int index = 0; index < windows.countBound && index < host::WindowTable::kSlots; ++index)
-    if (windows.at(index).name == P(e, 1)) members.push_back(index);
+    if (windows.at(index).name == Param(e, 1)) members.push_back(index);
   return members;
 }
 
@@ -75,7 +69,7 @@ constexpr lang::SubCommand kGroupWords[] = {
 
 Result Group(Engine& e) { return lang::DispatchSubCommand(e, kGroupWords, 3); }
 
-Result Exists(Engine& e) { return lang::FlagText(ResolveWindowReference(e, P(e, 1)) >= 0); }
+Result Exists(Engine& e) { return lang::FlagText(host::ResolveWindowReference(e, Param(e, 1)) >= 0); }
 
 // The window under a screen point: the first slot whose form is the widget there.
 // A child control of a form (input box, tree view) is not a window of the table.
@@ -112,7 +106,7 @@ std::span<const lang::SubCommand> Operations() {
 
 Result WindowCommand(Engine& e) {
   if (const lang::SubCommand* row = lang::FindRow(kGlobalWords, e.record.word(2))) return row->handler(e);
-  int index = ResolveWindowReference(e, e.record.word(2));
+  int index = host::ResolveWindowReference(e, e.record.word(2));
   if (index < 0) return lang::UserFunctionFallback(e);
   CommandState(e).addressed = index;
   return lang::DispatchSubCommand(e, Operations(), 3);

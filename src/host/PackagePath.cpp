@@ -6,16 +6,11 @@
 #include <sys/stat.h>
 
 #include "host/HostState.h"
+#include "lang/TextOps.h"
 
 namespace host {
 
 namespace {
-
-std::string AsciiLower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 std::string Trimmed(const std::string& text) {
   size_t first = text.find_first_not_of(" \t\r\n");
@@ -33,7 +28,7 @@ bool IsRegularFile(const std::string& path) {
 
 std::string ResolvePackagePath(const std::vector<std::string>& args, const std::string& ownPath) {
   if (args.size() > 1 && !args[1].empty()) return args[1];
-  std::string lower = AsciiLower(ownPath);
+  std::string lower = lang::AsciiLower(ownPath);
   std::string path;
   bool replaced = false;
   for (size_t i = 0; i < ownPath.size();) {
@@ -50,11 +45,11 @@ std::string ResolvePackagePath(const std::vector<std::string>& args, const std::
 }
 
 bool WantsNoRestart(const std::vector<std::string>& args) {
-  return args.size() > 2 && AsciiLower(Trimmed(args[2])) == "/norestart";
+  return args.size() > 2 && lang::AsciiLower(Trimmed(args[2])) == "/norestart";
 }
 
 std::string EarlyExitMessage(const std::string& packagePath) {
-  if (AsciiLower(packagePath).find(".qel") != std::string::npos) {
+  if (lang::AsciiLower(packagePath).find(".qel") != std::string::npos) {
     if (IsRegularFile(packagePath)) return {};
     return "Cannot find " + packagePath + "##RazIvoriz version " + kEngineVersion;
   }

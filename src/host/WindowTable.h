@@ -74,9 +74,12 @@ struct WindowTable : lang::SubsystemState {
 
 inline WindowTable& Windows(lang::Engine& engine) { return engine.State<WindowTable>(); }
 
-// A window reference: "main" for window 0 or the decimal index of an existing
-// window. -1 when the text names no existing window.
-int ParseWindowReference(lang::Engine& engine, std::string_view reference);
+// A window reference, the one way every command reads one: "main" is window 0;
+// any other text is read as an integer expression (blanks allowed, default -1)
+// and must name a slot that holds a form. -1 when the text names no window.
+int ResolveWindowReference(lang::Engine& engine, std::string_view reference);
+// What a command reports when a window reference it needs names no window.
+inline constexpr char kInvalidWindowMessage[] = "The window index is invalid.";
 
 // Clears the drag state of every window (before a message box).
 void ClearDragStates(lang::Engine& engine);

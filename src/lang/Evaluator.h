@@ -52,16 +52,6 @@ bool EvaluateCondition(Engine& engine, std::string_view body);
 // The same without messages: 1, 0, -2 (limits exceeded) or -3 (two comparisons).
 int EvaluateConditionChecked(std::string_view body);
 
-// Numeric parameter of the command record (1-based) with a default.
-inline int32_t IntParam(const Engine& engine, int n, int32_t fallback = 0) {
-  return EvaluateArithmetic(engine.record.param(n), fallback);
-}
-// A flag parameter is true when its first character is "1".
-inline bool FlagParam(const Engine& engine, int n) {
-  const std::string& p = engine.record.param(n);
-  return !p.empty() && p[0] == '1';
-}
-
 inline constexpr char kSyntaxMessage[] =
     "An error has occured. Check syntaxe for the following line : ";
 inline constexpr char kConditionMessage[] =

@@ -8,6 +8,7 @@
 #include "lang/Decimal.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
+#include "lang/TextOps.h"
 
 namespace lang {
 
@@ -179,9 +180,8 @@ float EvaluateGroup(std::string_view text, int32_t fallback, int depth, bool& fa
 int CompareNoCase(std::string_view a, std::string_view b) {
   size_t n = a.size() < b.size() ? a.size() : b.size();
   for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    const unsigned char x = LowerAscii(static_cast<unsigned char>(a[i]));
+    const unsigned char y = LowerAscii(static_cast<unsigned char>(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);

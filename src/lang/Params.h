@@ -19,6 +19,17 @@ inline const std::string& Param(const Engine& engine, int n) { return engine.rec
 // Parameter n holds some text (an empty one counts as left out).
 inline bool Given(const Engine& engine, int n) { return !Param(engine, n).empty(); }
 
+// Parameter n as an integer expression; the default when it is not one (or empty).
+inline int32_t IntParam(const Engine& engine, int n, int32_t fallback = 0) {
+  return EvaluateArithmetic(Param(engine, n), fallback);
+}
+
+// A flag: true when the first character is "1" (so an empty text is false).
+inline bool FlagParam(const Engine& engine, int n) {
+  const std::string& p = Param(engine, n);
+  return !p.empty() && p[0] == '1';
+}
+
 // A flag that is on unless switched off: false only when the first character is
 // "0" (so an empty text is true).
 inline bool NotZeroParam(const Engine& engine, int n) {

@@ -16,6 +16,13 @@ inline constexpr unsigned char UpperAscii(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
 }
 
+// The text with A-Z made a-z; every other byte stays as it is.
+inline std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(LowerAscii(static_cast<unsigned char>(c)));
+  return lower;
+}
+
 // The text without leading and trailing bytes <= 32.
 std::string_view TrimControl(std::string_view text);
 

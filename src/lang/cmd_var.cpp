@@ -4,6 +4,7 @@
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
 #include "lang/Params.h"
+#include "lang/TextOps.h"
 
 namespace lang {
 
@@ -58,11 +59,7 @@ Result ArrayInsert(Engine& e) {
 
 bool LessNoCase(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto fold = [](char c) {
-      unsigned char u = static_cast<unsigned char>(c);
-      return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + 32) : u;
-    };
-    return fold(x) < fold(y);
+    return LowerAscii(static_cast<unsigned char>(x)) < LowerAscii(static_cast<unsigned char>(y));
   });
 }
 

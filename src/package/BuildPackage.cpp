@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "lang/TextOps.h"
 #include "package/Compressor.h"
 #include "package/FileBytes.h"
 #include "package/Package.h"
@@ -43,7 +44,7 @@ std::vector<std::string> ListFolder(const std::string& folder, bool& listed) {
   }
   ::closedir(listing);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string la = AsciiLower(a), lb = AsciiLower(b);
+    const std::string la = lang::AsciiLower(a), lb = lang::AsciiLower(b);
     return la != lb ? la < lb : a < b;
   });
   return names;
@@ -63,7 +64,7 @@ int SelectFiles(const std::string& folder, const std::vector<std::string>& names
     const std::string extension = LowerExtension(name);
     if (extension == ".def") continue;
     if (extension == ".lum" && !includeSources) continue;
-    if (!filter.empty() && filter.find(AsciiLower(name)) == std::string::npos) continue;
+    if (!filter.empty() && filter.find(lang::AsciiLower(name)) == std::string::npos) continue;
     if (name.size() >= kRecordNameField) return kBuildNameTooLong;
     if (EndsInUnderscore(name)) continue;
     // A name the reader would refuse (a "\", "..", a control character) is left
@@ -122,7 +123,7 @@ int BuildPackage(PackageState& state, const std::string& sourceFolder, const std
   const std::vector<std::string> names = ListFolder(folder, listed);
   if (!listed) return kBuildCannotRead;
   std::vector<SourceFile> files;
-  if (const int code = SelectFiles(folder, names, AsciiLower(filter), includeSources, files); code != kBuildDone)
+  if (const int code = SelectFiles(folder, names, lang::AsciiLower(filter), includeSources, files); code != kBuildDone)
     return code;
   if (files.size() >= kMaxBuildEntries) return kBuildTooManyFiles;
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "lang/TextOps.h"
+
 namespace package {
 namespace {
 
@@ -26,13 +28,6 @@ std::string FnmatchPattern(std::string_view wildcard) {
 bool IsFolder(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string Folded(std::string_view name) {
-  std::string out(name);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
 }
 
 }  // namespace
@@ -57,7 +52,7 @@ std::vector<std::string> ListEntries(std::string_view pattern, EntryKind kind) {
     if (fnmatch(wildcard.c_str(), name.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) != 0) continue;
     const bool isFolder = IsFolder(folder + name);
     if (kind == EntryKind::Files ? isFolder : (!isFolder || name == "." || name == "..")) continue;
-    sorted.emplace_back(Folded(name), name);
+    sorted.emplace_back(lang::AsciiLower(name), name);
   }
   closedir(dir);
   std::sort(sorted.begin(), sorted.end());

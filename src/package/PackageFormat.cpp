@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lang/Random.h"
+#include "lang/TextOps.h"
 
 namespace package {
 
@@ -28,13 +29,6 @@ std::string_view TrimControls(std::string_view text) {
   return text;
 }
 
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 bool ParseDecimal(std::string_view text, int64_t& value) {
   bool negative = false;
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
@@ -53,7 +47,7 @@ bool ParseDecimal(std::string_view text, int64_t& value) {
 
 std::string LowerExtension(std::string_view name) {
   const size_t dot = name.rfind('.');
-  return dot == std::string_view::npos ? std::string() : AsciiLower(name.substr(dot));
+  return dot == std::string_view::npos ? std::string() : lang::AsciiLower(name.substr(dot));
 }
 
 bool IsMediaName(std::string_view name) {
@@ -72,7 +66,7 @@ bool IsSafeEntryName(std::string_view name) {
 }
 
 std::string PrepareExtractFilter(std::string_view filter) {
-  const std::string lower = AsciiLower(filter);
+  const std::string lower = lang::AsciiLower(filter);
   std::string prepared;
   for (size_t i = 0; i < lower.size(); ++i) {
     if (lower.compare(i, 2, "^^") == 0) prepared += kCompressedSuffix;
@@ -83,7 +77,7 @@ std::string PrepareExtractFilter(std::string_view filter) {
 }
 
 bool ExtractFilterSelects(std::string_view prepared, std::string_view storedName) {
-  return prepared.empty() || prepared.find(AsciiLower(storedName)) != std::string_view::npos;
+  return prepared.empty() || prepared.find(lang::AsciiLower(storedName)) != std::string_view::npos;
 }
 
 namespace {

@@ -97,7 +97,6 @@ std::string FormatPackageHeader(const PackageHeader& header, const std::vector<P
 // Text helpers of the format.
 std::string_view UpToNul(std::string_view field);
 std::string_view TrimControls(std::string_view text);  // removes bytes <= ' ' at both ends
-std::string AsciiLower(std::string_view text);
 // A whole decimal number with an optional sign; false for anything else.
 bool ParseDecimal(std::string_view text, int64_t& value);
 // The lower-cased extension with its dot ("" when the name has none).

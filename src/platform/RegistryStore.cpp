@@ -24,6 +24,7 @@
 #include <ctime>
 #include <vector>
 
+#include "lang/TextOps.h"
 #include "platform/RegistrySeed.h"
 
 namespace platform {
@@ -81,13 +82,6 @@ std::string NormalKey(std::string_view key) {
     }
     start = i + 1;
   }
-  return out;
-}
-
-std::string Fold(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
@@ -164,7 +158,7 @@ class SqliteRegistryStore : public RegistryStore {
 
   bool KeyExists(std::string_view key) override {
     if (!db_) return false;
-    return Exists(Fold(NormalKey(key))) == RegistryStatus::kOk;
+    return Exists(lang::AsciiLower(NormalKey(key))) == RegistryStatus::kOk;
   }
 
   RegistryStatus CreateKey(std::string_view key) override {
@@ -178,7 +172,7 @@ class SqliteRegistryStore : public RegistryStore {
   RegistryStatus DeleteKey(std::string_view key) override {
     if (!db_) return RegistryStatus::kFailed;
     if (!writable_) return RegistryStatus::kRefused;
-    std::string fold = Fold(NormalKey(key));
+    std::string fold = lang::AsciiLower(NormalKey(key));
     if (fold.empty()) return RegistryStatus::kRefused;  // a root key is never deleted
     Transaction transaction(db_);
     if (!transaction.open()) return RegistryStatus::kFailed;
@@ -197,7 +191,7 @@ class SqliteRegistryStore : public RegistryStore {
     if (!db_) return RegistryStatus::kFailed;
     Statement read(db_, "SELECT type, data FROM vals WHERE root=?1 AND key_fold=?2 AND fold=?3");
     if (!read.ok()) return RegistryStatus::kFailed;
-    int rc = read.Bind(1, root_).Bind(2, Fold(NormalKey(key))).Bind(3, Fold(name)).Step();
+    int rc = read.Bind(1, root_).Bind(2, lang::AsciiLower(NormalKey(key))).Bind(3, lang::AsciiLower(name)).Step();
     if (rc == SQLITE_DONE) return RegistryStatus::kMissing;
     if (rc != SQLITE_ROW) return RegistryStatus::kFailed;
     int64_t type = read.Number(0);
@@ -229,7 +223,7 @@ class SqliteRegistryStore : public RegistryStore {
     if (!db_) return RegistryStatus::kFailed;
     if (!writable_) return RegistryStatus::kRefused;
     Statement erase(db_, "DELETE FROM vals WHERE root=?1 AND key_fold=?2 AND fold=?3");
-    if (erase.Bind(1, root_).Bind(2, Fold(NormalKey(key))).Bind(3, Fold(name)).Step() != SQLITE_DONE)
+    if (erase.Bind(1, root_).Bind(2, lang::AsciiLower(NormalKey(key))).Bind(3, lang::AsciiLower(name)).Step() != SQLITE_DONE)
       return RegistryStatus::kFailed;
     return sqlite3_changes(db_) > 0 ? RegistryStatus::kOk : RegistryStatus::kMissing;
   }
@@ -244,14 +238,14 @@ class SqliteRegistryStore : public RegistryStore {
     if (createKey) {
       if (!InsertKeyChain(path)) return RegistryStatus::kFailed;
     } else {
-      RegistryStatus exists = Exists(Fold(path));
+      RegistryStatus exists = Exists(lang::AsciiLower(path));
       if (exists != RegistryStatus::kOk) return exists;
     }
     for (const NamedValue& named : values) {
       Statement write(db_,
                       "INSERT INTO vals(root, key_fold, fold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"
                       " ON CONFLICT(root, key_fold, fold) DO UPDATE SET type=excluded.type, data=excluded.data");
-      write.Bind(1, root_).Bind(2, Fold(path)).Bind(3, Fold(named.name)).Bind(4, named.name);
+      write.Bind(1, root_).Bind(2, lang::AsciiLower(path)).Bind(3, lang::AsciiLower(named.name)).Bind(4, named.name);
       write.Bind(5, static_cast<int64_t>(named.value.type));
       if (named.value.type == RegistryType::kDword)
         write.Bind(6, static_cast<int64_t>(named.value.number));
@@ -276,7 +270,7 @@ class SqliteRegistryStore : public RegistryStore {
       if (end < path.size() && path[end] != '\\') continue;
       std::string prefix = path.substr(0, end);
       Statement one(db_, "INSERT OR IGNORE INTO keys(root, fold, path) VALUES(?1, ?2, ?3)");
-      if (one.Bind(1, root_).Bind(2, Fold(prefix)).Bind(3, prefix).Step() != SQLITE_DONE) return false;
+      if (one.Bind(1, root_).Bind(2, lang::AsciiLower(prefix)).Bind(3, prefix).Step() != SQLITE_DONE) return false;
     }
     return true;
   }
@@ -339,11 +333,11 @@ bool Initialize(sqlite3* db, bool machine, int& code) {
       if (end < path.size() && path[end] != '\\') continue;
       std::string prefix = path.substr(0, end);
       Statement key(db, "INSERT OR IGNORE INTO keys(root, fold, path) VALUES(?1, ?2, ?3)");
-      key.Bind(1, static_cast<int64_t>(seed.root)).Bind(2, Fold(prefix)).Bind(3, prefix).Step();
+      key.Bind(1, static_cast<int64_t>(seed.root)).Bind(2, lang::AsciiLower(prefix)).Bind(3, prefix).Step();
     }
     Statement value(db, "INSERT OR IGNORE INTO vals(root, key_fold, fold, name, type, data)"
                         " VALUES(?1, ?2, ?3, ?4, 1, ?5)");
-    value.Bind(1, static_cast<int64_t>(seed.root)).Bind(2, Fold(path)).Bind(3, Fold(seed.name));
+    value.Bind(1, static_cast<int64_t>(seed.root)).Bind(2, lang::AsciiLower(path)).Bind(3, lang::AsciiLower(seed.name));
     if (value.Bind(4, seed.name).Bind(5, seed.text).Step() != SQLITE_DONE) {
       code = sqlite3_extended_errcode(db);
       return false;

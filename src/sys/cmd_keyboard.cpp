@@ -16,10 +16,8 @@ using lang::Result;
 
 namespace {
 
-constexpr char kBadWindowMessage[] = "The window index is invalid.";
-
 Result BadWindow(Engine& e) {
-  lang::ReportScriptError(e, kBadWindowMessage);
+  lang::ReportScriptError(e, host::kInvalidWindowMessage);
   return std::nullopt;
 }
 
@@ -43,7 +41,7 @@ Result KeyboardCommand(Engine& e) {
   std::string_view word = e.record.word(2);
   if (word == "global") return Global(e);
   if (word == "keystate") return KeyState(e);
-  int index = host::ParseWindowReference(e, word);
+  int index = host::ResolveWindowReference(e, word);
   if (index < 0) return BadWindow(e);
   return WindowKey(e, index);
 }

@@ -170,7 +170,7 @@ unsigned DialogStyle(Engine& e) {
 
 Result Dialog(Engine& e) {
   std::string text = Param(e, 2);
-  int owner = host::ParseWindowReference(e, Param(e, 6));
+  int owner = host::ResolveWindowReference(e, Param(e, 6));
   return lang::IntegerText(host::ShowMessageBox(e, Param(e, 1), text, DialogStyle(e), owner));
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Tool.h"
+#include "lang/TextOps.h"
 
 namespace qeltool {
 
@@ -37,14 +38,10 @@ std::string EnginePath() {
   return (fs::path(SelfPath()).parent_path() / "razivoriz").string();
 }
 
+// Whether text ends with the lower-case suffix, ignoring the letter case of text.
 bool EndsWith(const std::string& text, const std::string& suffix) {
-  if (text.size() < suffix.size()) return false;
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    char c = text[text.size() - suffix.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
-  }
-  return true;
+  return text.size() >= suffix.size() &&
+         lang::AsciiLower(std::string_view(text).substr(text.size() - suffix.size())) == suffix;
 }
 
 constexpr int kForwardedSignals[] = {SIGTERM, SIGINT, SIGHUP};

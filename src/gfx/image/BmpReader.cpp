@@ -10,6 +10,7 @@
 
 #include "gfx/image/BmpCodec.h"
 #include "gfx/image/ImageFiles.h"
+#include "gfx/image/LittleEndian.h"
 
 namespace gfx {
 
@@ -31,8 +32,8 @@ class Bytes {
   size_t size() const { return data_.size(); }
   bool Has(size_t at, size_t count) const { return at <= data_.size() && count <= data_.size() - at; }
   uint8_t U8(size_t at) const { return static_cast<uint8_t>(data_[at]); }
-  uint32_t U16(size_t at) const { return U8(at) | U8(at + 1) << 8; }
-  uint32_t U32(size_t at) const { return U16(at) | U16(at + 2) << 16; }
+  uint32_t U16(size_t at) const { return gfx::U16(data_, at); }
+  uint32_t U32(size_t at) const { return gfx::U32(data_, at); }
   const uint8_t* At(size_t at) const { return reinterpret_cast<const uint8_t*>(data_.data()) + at; }
 
  private:

@@ -2,6 +2,7 @@
 // pixels or the palette, then the rows bottom-up.
 #include "gfx/image/BmpCodec.h"
 #include "gfx/image/ImageFiles.h"
+#include "gfx/image/LittleEndian.h"
 
 namespace gfx {
 
@@ -12,15 +13,6 @@ constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kRgb = 0;
 constexpr uint32_t kBitFields = 3;
 constexpr int32_t kPixelsPerMetre = 3780;  // 96 dots per inch
-
-void Put16(std::string& out, uint32_t v) {
-  out += static_cast<char>(v & 255);
-  out += static_cast<char>((v >> 8) & 255);
-}
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 }  // namespace
 

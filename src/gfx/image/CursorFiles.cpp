@@ -3,6 +3,8 @@
 
 #include "gfx/image/ImageFiles.h"
 
+#include "gfx/image/LittleEndian.h"
+
 namespace gfx {
 
 namespace {
@@ -10,20 +12,6 @@ namespace {
 constexpr size_t kDirectoryHeader = 6;
 constexpr size_t kDirectoryEntry = 16;
 constexpr int64_t kMaxPointerSide = 256;
-
-uint32_t U16(std::string_view b, size_t at) {
-  return static_cast<uint8_t>(b[at]) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8;
-}
-uint32_t U32(std::string_view b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
-
-void Put16(std::string& out, uint32_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>(v >> 8 & 0xFF));
-}
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 // One chunk of a RIFF form: its four-letter id and its body.
 struct Chunk {

@@ -14,6 +14,7 @@
 
 #include "gfx/image/BmpCodec.h"
 #include "gfx/image/ImageFiles.h"
+#include "gfx/image/LittleEndian.h"
 #include "gfx/image/Palette.h"
 
 namespace gfx {
@@ -25,10 +26,6 @@ constexpr size_t kHeader = 6;
 constexpr size_t kMaxIconFile = 64u << 20;
 constexpr size_t kMaxDecodeTries = 16;
 
-uint32_t U16(std::string_view b, size_t at) {
-  return static_cast<uint8_t>(b[at]) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8;
-}
-uint32_t U32(std::string_view b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
 uint32_t BigEndian32(std::string_view b, size_t at) {
   uint32_t v = 0;
   for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(b[at + i]);
@@ -40,15 +37,6 @@ constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 // 1032 times. A small picture may be anything.
 constexpr uint64_t kDeflateMostRatio = 1032;
 constexpr uint64_t kPngFreeBytes = uint64_t{1} << 20;
-
-void Put16(std::string& out, uint32_t v) {
-  out += static_cast<char>(v & 255);
-  out += static_cast<char>((v >> 8) & 255);
-}
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 struct Entry {
   int width = 0;
