@@ -64,7 +64,7 @@ Result LoadIcon(Engine& e, const std::string& path) {
 
 // p1 file, p2 x, p3 y, p4 and p5 the icon size.
 Result Load(Engine& e) {
-  const std::string path = package::ScriptPath(Param(e, 1));
+  const std::string path = package::PathParam(e, 1);
   const std::string extension = Extension(path);
   const bool picture = extension == ".bmp" || extension == ".jpg";
   if (path.empty() || ((picture || extension == ".ico") && !FileExists(path))) return NotFound(e);
@@ -113,7 +113,7 @@ bool SaveBmp(Engine& e, const std::string& path) {
 // p1 file; for a BMP p2 the depth, for a JPEG p2 the quality (80, low 8 bits, 0
 // taken as 1) and p3 the greyscale flag.
 Result Save(Engine& e) {
-  const std::string path = package::ScriptPath(Param(e, 1));
+  const std::string path = package::PathParam(e, 1);
   const std::string extension = Extension(path);
   if (extension == ".bmp") {
     if (!SaveBmp(e, path)) return std::nullopt;
