@@ -76,7 +76,7 @@ Result LoadIcon(Engine& e, const std::string& path) {
 
 // p1 file, p2 x, p3 y, p4 and p5 the icon size.
 Result Load(Engine& e) {
-  const std::string path = package::ScriptPath(Param(e, 1));
+  const std::string path = package::PathParam(e, 1);
   const std::string extension = Extension(path);
   const bool picture = extension == ".bmp" || extension == ".jpg";
   if (path.empty() || ((picture || extension == ".ico") && !FileExists(path))) return NotFound(e);
@@ -142,7 +142,7 @@ bool SaveJpeg(Engine& e, const std::string& path) {
 // p1 file; p2 and p3 as the format takes them. Another extension writes
 // nothing and is reported.
 Result Save(Engine& e) {
-  const std::string path = package::ScriptPath(Param(e, 1));
+  const std::string path = package::PathParam(e, 1);
   const std::string extension = Extension(path);
   if (extension == ".bmp") {
     if (!SaveBmp(e, path)) return std::nullopt;

@@ -107,7 +107,7 @@ bool FileExists(const std::string& path) {
 
 // p1 bitmap, p2 show it (not "0"), p3 take its size (not "0"), p4 transparent colour.
 Result LoadShape(Engine& e) {
-  const std::string path = package::ScriptPath(Param(e, 1));
+  const std::string path = package::PathParam(e, 1);
   Image bitmap;
   std::string error;
   if (FileExists(path) && ReadBmpFile(path, bitmap, error)) {
@@ -157,7 +157,7 @@ constexpr lang::SubCommand kShapeWords[] = {
 // p1 a ".bmp" or ".jpg" file into the window image; p2 paint it, p3 take its size.
 Result ImageLoad(Engine& e) {
   EnsureWindowImage(e);
-  const std::string path = package::ScriptPath(Param(e, 1));
+  const std::string path = package::PathParam(e, 1);
   const std::string extension = lang::AsciiLower(std::filesystem::path(path).extension().string());
   if (extension != ".bmp" && extension != ".jpg") {
     lang::ReportScriptError(e, "Image must be .bmp or .jpg file.");
