@@ -58,7 +58,7 @@ std::string EarlyExitMessage(const std::string& packagePath) {
 }
 
 int EarlyExitStatus(const std::string& packagePath) {
-  if (AsciiLower(packagePath).find(".qel") != std::string::npos)
+  if (lang::AsciiLower(packagePath).find(".qel") != std::string::npos)
     return IsRegularFile(packagePath) ? 0 : kExitNotFound;
   return kExitNoPackage;
 }
