@@ -10,10 +10,10 @@ jobs=$(nproc)
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRAZ_SANITIZE=ON -DRAZ_SMALL_BUFFERS=ON \
       -DRAZ_BENCH=OFF -DRAZ_WITH_QT=OFF >/dev/null
-ninja -C build-asan -j"$jobs" lang_tests package_tests gfx_tests
+ninja -C build-asan -j"$jobs" lang_tests package_tests image_tests
 ASAN_OPTIONS=detect_leaks=1 ./build-asan/tests/lang_tests --gtest_brief=1
 ASAN_OPTIONS=detect_leaks=1 ./build-asan/tests/package_tests --gtest_brief=1
-ASAN_OPTIONS=detect_leaks=1 ./build-asan/tests/gfx_tests --gtest_brief=1
+ASAN_OPTIONS=detect_leaks=1 ./build-asan/tests/image_tests --gtest_brief=1
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build -j"$jobs"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gfx/DrawCommand.h"
-#include "gfx/QtImageView.h"
+#include "host/QtImageView.h"
 #include "lang/Engine.h"
 #include "lang/Evaluator.h"
 #include "lang/Variables.h"
@@ -65,15 +65,15 @@ template <typename Drawing>
 void PaintOn(Image& image, const QRect& area, Drawing draw) {
   if (image.empty()) return;
   auto paint = [&](Image& target) {
-    QImage view = WrapImage(target);
+    QImage view = host::WrapImage(target);
     QPainter painter(&view);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(ToQPen(image.surface().pen));
     painter.setBrush(ToQBrush(image.surface().brush));
     draw(painter);
   };
-  const bool inPlace = PaintableInPlace(image);
-  PaintThroughCopy(image, paint);
+  const bool inPlace = host::PaintableInPlace(image);
+  host::PaintThroughCopy(image, paint);
   if (inPlace && image.bits() == 32) ClearUnusedBytes(image, area);
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "gfx/DrawCommand.h"
-#include "gfx/QtImageView.h"
+#include "host/QtImageView.h"
 #include "gfx/TextDrawing.h"
 #include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
@@ -81,7 +81,7 @@ void DrawTextAt(Image& image, int64_t x, int64_t y, const std::string& text) {
   const QFont qfont = ToQFont(font);
   const int angle = font.description ? font.description->escapement : 0;
   auto paint = [&](Image& target) {
-    QImage view = WrapImage(target);
+    QImage view = host::WrapImage(target);
     QPainter painter(&view);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -91,7 +91,7 @@ void DrawTextAt(Image& image, int64_t x, int64_t y, const std::string& text) {
     if (angle % 3600 != 0) painter.rotate(-angle / 10.0);
     painter.drawText(QPoint(0, painter.fontMetrics().ascent()), Text(text));
   };
-  PaintThroughCopy(image, paint);
+  host::PaintThroughCopy(image, paint);
 }
 
 void PlaceInBox(const TextInBox& box, TextExtent extent, int64_t& x, int64_t& y) {

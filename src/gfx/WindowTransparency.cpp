@@ -8,7 +8,7 @@
 #include <QRegion>
 #include <vector>
 
-#include "gfx/QtImageView.h"
+#include "host/QtImageView.h"
 #include "gfx/WindowOperations.h"
 #include "gfx/WindowShapes.h"
 #include "lang/Evaluator.h"
@@ -114,7 +114,7 @@ void RefreshColourKeyMask(Engine& engine, int index) {
   int key = settings.colourKey;
   QColor colour(key & 0xFF, (key >> 8) & 0xFF, (key >> 16) & 0xFF);
   // The part of the window beyond the image shows black, as painting does.
-  QImage shown = ShowableImage(slot.image).copy(0, 0, form.width(), form.height());
+  QImage shown = host::ShowableImage(slot.image).copy(0, 0, form.width(), form.height());
   if (shown.isNull() && !form.size().isEmpty()) {
     shown = QImage(form.size(), QImage::Format_BGR888);
     shown.fill(Qt::black);

@@ -9,7 +9,7 @@
 #include <QStandardPaths>
 
 #include "gfx/DrawCommand.h"
-#include "gfx/QtImageView.h"
+#include "host/QtImageView.h"
 #include "gfx/ScreenMouseCommands.h"
 #include "gfx/image/Colour.h"
 #include "lang/Evaluator.h"
@@ -149,8 +149,8 @@ Result CopyTo(Engine& e) {
   QImage block = GrabScreen(static_cast<int>(sx + (left - dx)), static_cast<int>(sy + (top - dy)),
                             static_cast<int>(right - left), static_cast<int>(bottom - top));
   if (block.isNull()) return std::nullopt;
-  if (PaintableInPlace(*image)) {
-    QImage target = WrapImage(*image);
+  if (host::PaintableInPlace(*image)) {
+    QImage target = host::WrapImage(*image);
     QPainter painter(&target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPoint(static_cast<int>(left), static_cast<int>(top)), block);

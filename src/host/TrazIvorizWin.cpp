@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "gfx/QtImageView.h"
+#include "host/QtImageView.h"
 #include "host/HostState.h"
 #include "host/QelTimer.h"
 #include "host/Shutdown.h"
@@ -95,7 +95,7 @@ void TrazIvorizWin::paintEvent(QPaintEvent*) {
   WindowSlot& slot = Windows(engine_).at(index_);
   slot.image.GrowTo(width(), height());
   QPainter painter(this);
-  QImage shown = gfx::ShowableImage(slot.image);
+  QImage shown = ShowableImage(slot.image);
   if (shown.width() < width() || shown.height() < height()) painter.fillRect(rect(), Qt::black);
   if (!shown.isNull()) painter.drawImage(0, 0, shown, 0, 0, width(), height());
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/AllocationProbe.h"
+#include "gfx/image/AllocationProbe.h"
 #include "gfx/image/IconCodec.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <filesystem>
 
-#include "HostFixture.h"
+#include "host/HostFixture.h"
 #include "package/Package.h"
 
 namespace hosttest {

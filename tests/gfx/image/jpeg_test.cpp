@@ -3,7 +3,7 @@
 // hostile files.
 #include <gtest/gtest.h>
 
-#include "gfx/ImageMagick.h"
+#include "gfx/image/ImageMagick.h"
 #include <stdlib.h>
 
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "HostFixture.h"
+#include "host/HostFixture.h"
 #include "gfx/AnimEngine.h"
 
 namespace hosttest {

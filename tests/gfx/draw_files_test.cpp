@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "DrawFilesFixture.h"
-#include "gfx/ImageMagick.h"
+#include "gfx/image/ImageMagick.h"
 #include "gfx/image/BmpCodec.h"
 #include "gfx/image/IconCodec.h"
 #include "gfx/image/JpegCodec.h"

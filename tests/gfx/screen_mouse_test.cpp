@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "HostFixture.h"
+#include "host/HostFixture.h"
 #include "gfx/DrawCommand.h"
 #include "gfx/ScreenMouseCommands.h"
 #include "gfx/image/Colour.h"

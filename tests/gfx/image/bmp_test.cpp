@@ -5,8 +5,8 @@
 
 #include <stdlib.h>
 
-#include "gfx/AllocationProbe.h"
-#include "gfx/ImageMagick.h"
+#include "gfx/image/AllocationProbe.h"
+#include "gfx/image/ImageMagick.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,35 +1,35 @@
 // Wrapping the engine's pixel rows in QImage (see QtImageView.h).
-#include "gfx/QtImageView.h"
+#include "host/QtImageView.h"
 
-namespace gfx {
+namespace host {
 
-QImage WrapImage(Image& image) {
+QImage WrapImage(gfx::Image& image) {
   if (image.empty() || !PaintableInPlace(image)) return QImage();
   const QImage::Format format = image.bits() == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
   return QImage(image.data(), image.width(), image.height(), static_cast<qsizetype>(image.stride()), format);
 }
 
-QImage ShowableImage(const Image& image) {
+QImage ShowableImage(const gfx::Image& image) {
   if (image.empty()) return QImage();
   if (PaintableInPlace(image)) {
     const QImage::Format format = image.bits() == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
     return QImage(image.data(), image.width(), image.height(), static_cast<qsizetype>(image.stride()), format);
   }
-  Image copy;
+  gfx::Image copy;
   copy.AssignPixels(image);
   if (!copy.SetFormat(24)) return QImage();
   return WrapImage(copy).copy();  // the copy outlives the converted rows
 }
 
-void PaintThroughCopy(Image& image, const std::function<void(Image&)>& paint) {
+void PaintThroughCopy(gfx::Image& image, const std::function<void(gfx::Image&)>& paint) {
   if (PaintableInPlace(image)) {
     paint(image);
     return;
   }
-  Image before;
+  gfx::Image before;
   before.AssignPixels(image);
   if (!before.SetFormat(32)) return;
-  Image after;
+  gfx::Image after;
   after.AssignPixels(before);
   paint(after);
   for (int y = 0; y < image.height(); ++y) {
@@ -40,4 +40,4 @@ void PaintThroughCopy(Image& image, const std::function<void(Image&)>& paint) {
   }
 }
 
-}  // namespace gfx
+}  // namespace host
