@@ -212,24 +212,18 @@ bool RunLines(Engine& engine, int frameDepth) {
       return false;
     }
     CallSite* const site = engine.callSite;
-    Result result;
     try {
-      result = RunLine(engine, buffer);
+      Result result = RunLine(engine, buffer);
+      if (st.terminating) return false;
+      // The frame run for a calling statement has returned: the statement goes on.
+      if (engine.callDepth < frameDepth) return true;
+      if (st.currentLine >= 0 && result) StoreResult(engine, st.currentLine, std::move(*result), target);
     } catch (const std::bad_alloc&) {
       RecoverFromExhaustion(engine, site, target);
+      if (st.terminating) return false;
     } catch (const std::length_error&) {
       RecoverFromExhaustion(engine, site, target);
-    }
-    if (st.terminating) return false;
-    // The frame run for a calling statement has returned: the statement goes on.
-    if (engine.callDepth < frameDepth) return true;
-
-    if (st.currentLine >= 0 && result) {
-      try {
-        StoreResult(engine, st.currentLine, std::move(*result), target);
-      } catch (const std::bad_alloc&) {
-        RecoverFromExhaustion(engine, site, target);
-      }
+      if (st.terminating) return false;
     }
     if (engine.memory.refused() || engine.runnerBigTexts()) [[unlikely]] SettleMemory(engine, target);
     st.abandonLine = false;

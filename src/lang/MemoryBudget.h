@@ -90,7 +90,7 @@ class MemoryBudget {
 
 // The heap bytes a text holds (nothing while it fits inside the text object).
 inline size_t HeapBytes(const std::string& text) {
-  static const size_t kInline = std::string().capacity();
+  constexpr size_t kInline = std::string().capacity();
   return text.capacity() > kInline ? text.capacity() + 1 : 0;
 }
 

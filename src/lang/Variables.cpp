@@ -89,8 +89,7 @@ Stored VariableTable::SetElement(int variable, int element, std::string_view tex
   return Stored::kStored;
 }
 
-Stored VariableTable::Store(int variable, size_t element, std::string&& value) {
-  std::string& slot = at(variable).elements[element];
+Stored VariableTable::StoreCounted(std::string& slot, std::string&& value) {
   const size_t before = HeapBytes(slot);
   const size_t incoming = HeapBytes(value);
   if (incoming > before && !Admits(incoming - before)) return Stored::kNoMemory;

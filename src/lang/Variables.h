@@ -57,7 +57,15 @@ class VariableTable {
   // Stores a copy of the text, growing the array with empty elements.
   Stored SetElement(int variable, int element, std::string_view text);
   // Moves a value into an existing element.
-  Stored Store(int variable, size_t element, std::string&& value);
+  Stored Store(int variable, size_t element, std::string&& value) {
+    std::string& slot = at(variable).elements[element];
+    // Short texts on both sides: no heap bytes change hands.
+    if (HeapBytes(slot) == 0 && HeapBytes(value) == 0) [[likely]] {
+      slot = std::move(value);
+      return Stored::kStored;
+    }
+    return StoreCounted(slot, std::move(value));
+  }
   // Inserts a text at an index within the array (later elements move up) or, past
   // its end, stores it there with empty fill.
   Stored Insert(int variable, int element, std::string_view text);
@@ -105,6 +113,7 @@ class VariableTable {
   // Indexes move: every cached index is stale.
   void Forget() { ++generation_; }
   int Create(std::string_view name);
+  Stored StoreCounted(std::string& slot, std::string&& value);
   // Whether `more` bytes fit (the refusal is remembered when not).
   bool Admits(size_t more) {
     if (budget_.Fits(more)) return true;
