@@ -83,7 +83,6 @@ void RecoverFromExhaustion(Engine& engine, CallSite* site, std::string& target) 
   st.rerun = false;
   st.bufferLine = -1;
   std::string().swap(target);
-  engine.runnerBigTexts() = true;
   engine.ReleaseBigTexts();
   ReportMemoryFull(engine);
 }
@@ -96,6 +95,7 @@ void RecoverFromExhaustion(Engine& engine, CallSite* site, std::string& target) 
     engine.ReleaseBigTexts();
     if (target.capacity() > FreeStatementBytes()) std::string().swap(target);
   }
+  engine.memory.ClearAttention();
 }
 
 }  // namespace
@@ -225,7 +225,7 @@ bool RunLines(Engine& engine, int frameDepth) {
       RecoverFromExhaustion(engine, site, target);
       if (st.terminating) return false;
     }
-    if (engine.memory.refused() || engine.runnerBigTexts()) [[unlikely]] SettleMemory(engine, target);
+    if (engine.memory.attention()) [[unlikely]] SettleMemory(engine, target);
     st.abandonLine = false;
     if (st.currentLine == -1 || st.stopAfterLine) return false;
     if (++st.currentLine > engine.script.lineCount()) ReportScriptError(engine, kEndOfCodeMessage);

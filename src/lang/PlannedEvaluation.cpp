@@ -259,7 +259,7 @@ class PlannedStatement final : public CallSite {
       ReportScriptError(e_, kTooLongMessage);
       return false;
     }
-    e_.runnerBigTexts() = true;
+    e_.MarkBigTexts();
     if (!e_.memory.Take(added)) {
       ReportMemoryFull(e_);
       return false;

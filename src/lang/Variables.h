@@ -55,7 +55,18 @@ class VariableTable {
   // -1 when a new variable does not fit the budget (the refusal is remembered).
   int TryFindOrCreate(std::string_view name);
   // Stores a copy of the text, growing the array with empty elements.
-  Stored SetElement(int variable, int element, std::string_view text);
+  Stored SetElement(int variable, int element, std::string_view text) {
+    // Rewriting an element within its capacity counts nothing.
+    if (valid(variable) && element >= 0) {
+      std::vector<std::string>& elements = at(variable).elements;
+      const size_t position = static_cast<size_t>(element);
+      if (position < elements.size() && text.size() <= elements[position].capacity()) [[likely]] {
+        SetText(elements[position], text);
+        return Stored::kStored;
+      }
+    }
+    return SetElementCounted(variable, element, text);
+  }
   // Moves a value into an existing element.
   Stored Store(int variable, size_t element, std::string&& value) {
     std::string& slot = at(variable).elements[element];
@@ -114,6 +125,7 @@ class VariableTable {
   void Forget() { ++generation_; }
   int Create(std::string_view name);
   Stored StoreCounted(std::string& slot, std::string&& value);
+  Stored SetElementCounted(int variable, int element, std::string_view text);
   // Whether `more` bytes fit (the refusal is remembered when not).
   bool Admits(size_t more) {
     if (budget_.Fits(more)) return true;
@@ -153,6 +165,9 @@ inline constexpr char kIndexTooLargeMessage[] =
 
 // Reports a write the table refused (an index too large, the memory budget) and
 // returns whether the value was stored.
-bool CheckStored(Engine& engine, Stored stored);
+bool ReportNotStored(Engine& engine, Stored stored);
+inline bool CheckStored(Engine& engine, Stored stored) {
+  return stored == Stored::kStored || ReportNotStored(engine, stored);
+}
 
 }  // namespace lang
