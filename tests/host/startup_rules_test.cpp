@@ -56,6 +56,11 @@ TEST(ErrorLine, NamesEventLineSourceAndStatement) {
   EXPECT_EQ(host::ErrorReportLine(info, map, false),
             "razivoriz: script error in event.load, line 2 (identity.lum:5): Syntax Error or Unknown keyword or "
             "function | statement: foo.bar(1) | command: foo.bar(1)");
+  info.function = "f";  // an error inside a function names it beside the event
+  EXPECT_EQ(host::ErrorReportLine(info, {}, false),
+            "razivoriz: script error in event.load, function.f, line 2: Syntax Error or Unknown keyword or "
+            "function | statement: foo.bar(1) | command: foo.bar(1)");
+  info.function.clear();
   info.line = -1;
   info.lineText.clear();
   EXPECT_EQ(host::ErrorReportLine(info, {}, true),
