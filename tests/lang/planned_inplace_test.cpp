@@ -8,6 +8,7 @@
 #include <random>
 
 #include "DifferentialRun.h"
+#include "ScriptHarness.h"
 #include "lang/Compiler.h"
 
 namespace {
@@ -96,6 +97,28 @@ const Script kScripts[] = {
      "event.go\n  &v = 1\n  out(&v&v&v&v&v&v&v&v&v&v&v&v&v&v&v&v, s(s(s(s(s(s(s(s(s(&v))))))))))\n"
      "  out(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)\nevent.end\n"},
 };
+
+// Compiled lines the compiler never writes (a package may hold them all the same),
+// in the harness notation.
+const Script kCompiledLines[] = {
+    // A segment after the parameter closer: with an empty value the closer ends the
+    // statement after all (found by fuzz_diff_eval).
+    {"segment after the closer", "s(1)[&i]"},
+    {"segment after the closer, with a value", "out(1)[&v]"},
+    {"empty segment in a target", "&a<[[&i]]>=s(1)"},
+    {"unclosed statement ending in a segment", "out(1.[&v]"},
+    {"fourteen parameters around segments", "out(1.2.3.4.5.6.7.8.9.10.11.12.[&v].[&v])"},
+};
+
+TEST(PlannedAgainstInPlace, CompiledLines) {
+  for (const Script& line : kCompiledLines) {
+    SCOPED_TRACE(line.name);
+    const std::string compiled = langtest::Compiled("event.go()") + "\r\n" + langtest::Compiled("&v=s(x)") +
+                                 "\r\n" + langtest::Compiled(line.source) + "\r\n" +
+                                 langtest::Compiled("out([&a<>])");
+    EXPECT_EQ(Disagreement(compiled), "");
+  }
+}
 
 TEST(PlannedAgainstInPlace, ScriptTable) {
   for (const Script& script : kScripts) {
