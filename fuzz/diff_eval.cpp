@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr size_t kMemory = size_t{4} << 20;
   langtest::Observed planned = langtest::RunObserved(script, true, kStatements, kMemory);
   langtest::Observed inPlace = langtest::RunObserved(script, false, kStatements, kMemory);
-  if (planned.watchdog || inPlace.watchdog || planned.memoryFull || inPlace.memoryFull) return 0;
+  if (planned.watchdog || inPlace.watchdog || planned.limitReached || inPlace.limitReached) return 0;
   if (!(planned == inPlace)) {
     std::fprintf(stderr, "planned and in-place evaluation differ\n%s\n",
                  langtest::Observed::Difference(planned, inPlace).c_str());

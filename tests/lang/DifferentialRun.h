@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lang/Engine.h"
+#include "lang/Evaluator.h"
 #include "lang/Interpreter.h"
 #include "lang/ValueCommands.h"
 
@@ -29,10 +30,10 @@ struct Observed {
   // only up to a call that takes the work buffer over (its first body line runs as
   // a re-run there), so runs it stopped are not comparable.
   bool watchdog = false;
-  // The memory budget refused a growth. The two ways build different texts on the
-  // way (planned statements never build the whole statement), so they reach the
-  // limit at different points.
-  bool memoryFull = false;
+  // The memory budget refused a growth, or a statement grew past the statement size
+  // limit. The two ways build different texts on the way (planned statements never
+  // build the whole statement), so they reach these limits at different points.
+  bool limitReached = false;
 
   bool operator==(const Observed&) const = default;
 
@@ -40,9 +41,15 @@ struct Observed {
   static std::string Difference(const Observed& a, const Observed& b) {
     auto first = [](const char* what, const std::vector<std::string>& x, const std::vector<std::string>& y) {
       for (size_t i = 0; i < x.size() || i < y.size(); ++i) {
-        const std::string left = i < x.size() ? x[i].substr(0, 400) : "<none>";
-        const std::string right = i < y.size() ? y[i].substr(0, 400) : "<none>";
-        if (left != right)
+        std::string left = i < x.size() ? x[i] : "<none>";
+        std::string right = i < y.size() ? y[i] : "<none>";
+        if (left == right) continue;
+        // From a little before the first differing byte, at most 400 bytes.
+        size_t at = 0;
+        while (at < left.size() && at < right.size() && left[at] == right[at]) ++at;
+        const size_t from = at > 100 ? at - 100 : 0;
+        left = left.substr(from, 400);
+        right = right.substr(from, 400);
           return std::string(what) + " #" + std::to_string(i) + ":\n  planned:  " + left + "\n  in place: " + right;
       }
       return std::string();
@@ -62,7 +69,8 @@ class RecordingHost : public lang::Host {
  public:
   uint32_t TickCount() override { return 5000; }
   void ScriptErrorReported(lang::Engine&, const lang::ScriptErrorInfo& info) override {
-    if (info.message == lang::kMemoryFullMessage) observed->memoryFull = true;
+    if (info.message == lang::kMemoryFullMessage || info.message == lang::kTooLongMessage)
+      observed->limitReached = true;
     if (observed->reports.size() < kMaxRecorded)
       observed->reports.push_back(info.context + " / " + info.function + " / " + std::to_string(info.line) +
                                   " / " + info.message + " / " + info.command);

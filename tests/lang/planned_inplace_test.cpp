@@ -24,12 +24,12 @@ constexpr uint64_t kStatements = 200000;
 constexpr size_t kMemory = size_t{16} << 20;
 
 // Runs a compiled script both ways; an empty text when they agree, "not comparable"
-// when the statement watchdog or the memory budget stopped either run, else the
-// difference.
+// when the statement watchdog, the memory budget or the statement size limit stopped
+// either run, else the difference.
 std::string Disagreement(const std::string& compiled) {
   langtest::Observed planned = langtest::RunObserved(compiled, true, kStatements, kMemory);
   langtest::Observed inPlace = langtest::RunObserved(compiled, false, kStatements, kMemory);
-  if (planned.watchdog || inPlace.watchdog || planned.memoryFull || inPlace.memoryFull) return "not comparable";
+  if (planned.watchdog || inPlace.watchdog || planned.limitReached || inPlace.limitReached) return "not comparable";
   if (planned == inPlace) return {};
   return langtest::Observed::Difference(planned, inPlace);
 }
