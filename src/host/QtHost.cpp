@@ -26,6 +26,7 @@ namespace {
 // "HEADING in CONTEXT, line N (FILE:LINE): MESSAGE (DETAIL) | statement: ... | command: ..."
 std::string ReportLine(std::string line, const lang::ScriptErrorInfo& info, const std::vector<std::string>& lineMap) {
   line += " in " + (info.context.empty() ? std::string("(no event)") : info.context);
+  if (!info.function.empty() && info.context != "function." + info.function) line += ", function." + info.function;
   if (info.line >= 0) {
     line += ", line " + std::to_string(info.line);
     if (static_cast<size_t>(info.line) < lineMap.size() && !lineMap[static_cast<size_t>(info.line)].empty())

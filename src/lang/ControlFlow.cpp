@@ -227,7 +227,7 @@ Result ReturnCommand(Engine& e) {
     if (frame.savedStatement.capacity() > kKeptSavedStatement) [[unlikely]] {
       e.memory.Give(HeapBytes(frame.savedStatement));
       std::string().swap(frame.savedStatement);
-      if (buffer.capacity() > FreeStatementBytes()) e.runnerBigTexts() = true;
+      if (buffer.capacity() > FreeStatementBytes()) e.MarkBigTexts();
     }
   }
   e.state.currentLine = frame.returnLine;

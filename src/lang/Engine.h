@@ -155,6 +155,10 @@ class Engine {
   }
   // Raised by a statement of the innermost running handler that grew big.
   bool& runnerBigTexts() { return workBuffer_->bigTexts; }
+  void MarkBigTexts() {
+    workBuffer_->bigTexts = true;
+    memory.Attend();
+  }
   // Releases the capacity of the innermost handler's big texts and of the command
   // record's (nothing holds a statement between lines).
   void ReleaseBigTexts() { ReleaseBigTexts(*workBuffer_); }

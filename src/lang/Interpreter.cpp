@@ -83,7 +83,6 @@ void RecoverFromExhaustion(Engine& engine, CallSite* site, std::string& target) 
   st.rerun = false;
   st.bufferLine = -1;
   std::string().swap(target);
-  engine.runnerBigTexts() = true;
   engine.ReleaseBigTexts();
   ReportMemoryFull(engine);
 }
@@ -96,6 +95,7 @@ void RecoverFromExhaustion(Engine& engine, CallSite* site, std::string& target) 
     engine.ReleaseBigTexts();
     if (target.capacity() > FreeStatementBytes()) std::string().swap(target);
   }
+  engine.memory.ClearAttention();
 }
 
 }  // namespace
@@ -212,26 +212,20 @@ bool RunLines(Engine& engine, int frameDepth) {
       return false;
     }
     CallSite* const site = engine.callSite;
-    Result result;
     try {
-      result = RunLine(engine, buffer);
+      Result result = RunLine(engine, buffer);
+      if (st.terminating) return false;
+      // The frame run for a calling statement has returned: the statement goes on.
+      if (engine.callDepth < frameDepth) return true;
+      if (st.currentLine >= 0 && result) StoreResult(engine, st.currentLine, std::move(*result), target);
     } catch (const std::bad_alloc&) {
       RecoverFromExhaustion(engine, site, target);
+      if (st.terminating) return false;
     } catch (const std::length_error&) {
       RecoverFromExhaustion(engine, site, target);
+      if (st.terminating) return false;
     }
-    if (st.terminating) return false;
-    // The frame run for a calling statement has returned: the statement goes on.
-    if (engine.callDepth < frameDepth) return true;
-
-    if (st.currentLine >= 0 && result) {
-      try {
-        StoreResult(engine, st.currentLine, std::move(*result), target);
-      } catch (const std::bad_alloc&) {
-        RecoverFromExhaustion(engine, site, target);
-      }
-    }
-    if (engine.memory.refused() || engine.runnerBigTexts()) [[unlikely]] SettleMemory(engine, target);
+    if (engine.memory.attention()) [[unlikely]] SettleMemory(engine, target);
     st.abandonLine = false;
     if (st.currentLine == -1 || st.stopAfterLine) return false;
     if (++st.currentLine > engine.script.lineCount()) ReportScriptError(engine, kEndOfCodeMessage);

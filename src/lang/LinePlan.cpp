@@ -110,6 +110,9 @@ void AnalyseLayout(LinePlan& plan, uint32_t segmentIndex, std::string_view code)
   const TextRange& last = split.params[split.paramCount - 1];
   size_t lastEnd = last.begin + last.length + (split.closed ? 1 : 0);
   if (lastEnd != shape.size()) return;  // text after a thirteenth parameter is dropped
+  // A child at the very end (after the parameter closer, in a compiled line made by
+  // hand): whether the last parameter ends with the closer depends on its value.
+  if (!split.closed && origin.back() < 0) return;
   // Every child inside a parameter, never in the words.
   size_t placed = 0;
   std::vector<ParamPiece> pieces;

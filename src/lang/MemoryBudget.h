@@ -48,7 +48,7 @@ class MemoryBudget {
   // Takes the bytes when they fit; otherwise takes nothing and remembers the refusal.
   bool Take(size_t bytes) {
     if (!Fits(bytes)) {
-      refused_ = true;
+      Refuse();
       return false;
     }
     used_ += bytes;
@@ -78,20 +78,30 @@ class MemoryBudget {
 
   // A growth was refused (or failed) and nobody has reported it yet.
   bool refused() const { return refused_; }
-  void Refuse() { refused_ = true; }
+  void Refuse() { refused_ = attention_ = true; }
   void ClearRefusal() { refused_ = false; }
+
+  // Something for the runner to settle after the line: a refusal nobody reported,
+  // or statement texts that grew past the free allowance. One flag, so a line that
+  // needs nothing costs one test.
+  bool attention() const { return attention_; }
+  void Attend() { attention_ = true; }
+  void ClearAttention() { attention_ = refused_; }
 
  private:
   size_t limit_;  // the reserve included while it is open
   size_t reserve_ = 0;
   size_t used_;
   bool refused_ = false;
+  bool attention_ = false;
 };
+
+// The capacity of a text kept inside the text object itself.
+inline const size_t kInlineTextCapacity = std::string().capacity();
 
 // The heap bytes a text holds (nothing while it fits inside the text object).
 inline size_t HeapBytes(const std::string& text) {
-  static const size_t kInline = std::string().capacity();
-  return text.capacity() > kInline ? text.capacity() + 1 : 0;
+  return text.capacity() > kInlineTextCapacity ? text.capacity() + 1 : 0;
 }
 
 // Statement texts up to this size are not counted: only a statement that grows
@@ -126,6 +136,7 @@ class StatementCharge {
  private:
   [[gnu::noinline]] bool TakeSlow(size_t added) {
     bigTexts_ = true;
+    budget_.Attend();
     if (!budget_.Take(added)) return false;
     taken_ += added;
     return true;

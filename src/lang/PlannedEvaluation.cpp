@@ -122,8 +122,12 @@ class PlannedStatement final : public CallSite {
   // run: the statement runs, built in the work buffer; otherwise its text is only
   // worked out, in `buffer`.
   PlannedStatement(Engine& e, LinePlan& plan, std::string_view code, std::string& buffer, bool run)
-      : e_(e), plan_(plan), code_(code), work_(buffer), params_(e.paramScratch()), run_(run),
-        charge_(e.memory, e.runnerBigTexts()) {}
+      : e_(e), plan_(plan), code_(code), work_(buffer), params_(e.paramScratch()), run_(run) {}
+  ~PlannedStatement() {
+    if (taken_ > 0) e_.memory.Give(taken_);
+  }
+  PlannedStatement(const PlannedStatement&) = delete;
+  PlannedStatement& operator=(const PlannedStatement&) = delete;
 
   // The text with every segment replaced (nothing when evaluation stopped).
   Result BuildText() {
@@ -248,16 +252,19 @@ class PlannedStatement final : public CallSite {
   }
 
   // A text of the statement grew past the free allowance: within the statement size
-  // limit, the memory budget takes what it added.
+  // limit, the memory budget takes what it added (given back when the statement is
+  // done; the runner releases the texts after the line).
   [[gnu::noinline]] bool Grown(size_t size, size_t added) {
     if (size > MaxStatementBytes()) {
       ReportScriptError(e_, kTooLongMessage);
       return false;
     }
-    if (!charge_.Grew(size, added)) {
+    e_.MarkBigTexts();
+    if (!e_.memory.Take(added)) {
       ReportMemoryFull(e_);
       return false;
     }
+    taken_ += added;
     return true;
   }
 
@@ -389,7 +396,7 @@ class PlannedStatement final : public CallSite {
   std::string& work_;
   ParamTexts* params_;  // kMaxPlanDepth + 2 sets, one per depth
   bool run_;
-  StatementCharge charge_;
+  size_t taken_ = 0;  // from the memory budget, for texts grown past the free allowance
   Level levels_[kMaxPlanDepth + 2];  // only levels up to the current depth are meaningful
   int callDepth_ = 0;
   std::string_view callBody_;

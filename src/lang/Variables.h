@@ -55,9 +55,28 @@ class VariableTable {
   // -1 when a new variable does not fit the budget (the refusal is remembered).
   int TryFindOrCreate(std::string_view name);
   // Stores a copy of the text, growing the array with empty elements.
-  Stored SetElement(int variable, int element, std::string_view text);
+  Stored SetElement(int variable, int element, std::string_view text) {
+    // Rewriting an element within its capacity counts nothing.
+    if (valid(variable) && element >= 0) {
+      std::vector<std::string>& elements = at(variable).elements;
+      const size_t position = static_cast<size_t>(element);
+      if (position < elements.size() && text.size() <= elements[position].capacity()) [[likely]] {
+        SetText(elements[position], text);
+        return Stored::kStored;
+      }
+    }
+    return SetElementCounted(variable, element, text);
+  }
   // Moves a value into an existing element.
-  Stored Store(int variable, size_t element, std::string&& value);
+  Stored Store(int variable, size_t element, std::string&& value) {
+    std::string& slot = at(variable).elements[element];
+    // Short texts on both sides: no heap bytes change hands.
+    if (HeapBytes(slot) == 0 && HeapBytes(value) == 0) [[likely]] {
+      slot = std::move(value);
+      return Stored::kStored;
+    }
+    return StoreCounted(slot, std::move(value));
+  }
   // Inserts a text at an index within the array (later elements move up) or, past
   // its end, stores it there with empty fill.
   Stored Insert(int variable, int element, std::string_view text);
@@ -105,6 +124,8 @@ class VariableTable {
   // Indexes move: every cached index is stale.
   void Forget() { ++generation_; }
   int Create(std::string_view name);
+  Stored StoreCounted(std::string& slot, std::string&& value);
+  Stored SetElementCounted(int variable, int element, std::string_view text);
   // Whether `more` bytes fit (the refusal is remembered when not).
   bool Admits(size_t more) {
     if (budget_.Fits(more)) return true;
@@ -144,6 +165,9 @@ inline constexpr char kIndexTooLargeMessage[] =
 
 // Reports a write the table refused (an index too large, the memory budget) and
 // returns whether the value was stored.
-bool CheckStored(Engine& engine, Stored stored);
+bool ReportNotStored(Engine& engine, Stored stored);
+inline bool CheckStored(Engine& engine, Stored stored) {
+  return stored == Stored::kStored || ReportNotStored(engine, stored);
+}
 
 }  // namespace lang

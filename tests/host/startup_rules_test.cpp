@@ -68,11 +68,16 @@ TEST(PackagePath, NoRestartAndBaseName) {
 
 TEST(ErrorLine, NamesEventLineSourceAndStatement) {
   lang::ScriptErrorInfo info{"event.load", 2, "Syntax Error or Unknown keyword or function", "foo.bar(1)",
-                             "foo.bar(1)"};
+                             "foo.bar(1)", ""};
   std::vector<std::string> map = {"identity.lum:1", "identity.lum:2", "identity.lum:5"};
   EXPECT_EQ(host::ErrorReportLine(info, map, false),
             "razivoriz: script error in event.load, line 2 (identity.lum:5): Syntax Error or Unknown keyword or "
             "function | statement: foo.bar(1) | command: foo.bar(1)");
+  info.function = "f";  // an error inside a function names it beside the event
+  EXPECT_EQ(host::ErrorReportLine(info, {}, false),
+            "razivoriz: script error in event.load, function.f, line 2: Syntax Error or Unknown keyword or "
+            "function | statement: foo.bar(1) | command: foo.bar(1)");
+  info.function.clear();
   info.line = -1;
   info.lineText.clear();
   EXPECT_EQ(host::ErrorReportLine(info, {}, true),
