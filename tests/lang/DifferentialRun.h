@@ -91,9 +91,9 @@ inline Observed RunObserved(std::string_view compiled, bool planned, uint64_t st
   RecordingHost host;
   host.observed = &observed;
   lang::Engine engine(&host);
-  lang::RegisterLanguageCommands(engine.commands);
-  lang::RegisterNumCommand(engine.commands);
-  lang::RegisterStrCommand(engine.commands);
+  lang::OpenLanguage(engine);
+  lang::OpenNum(engine);
+  lang::OpenStr(engine);
   engine.State<Printed>().observed = &observed;
   engine.commands.Add("out", [](lang::Engine& e) -> lang::Result {
     Observed& o = *e.State<Printed>().observed;
