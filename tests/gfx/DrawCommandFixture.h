@@ -9,7 +9,7 @@
 #include "gfx/DrawCommand.h"
 #include "host/HostFixture.h"
 
-namespace gfxqt {
+namespace gfxtest {
 
 class DrawCommandTest : public hosttest::HostTest {
  protected:
@@ -63,4 +63,4 @@ class DrawCommandTest : public hosttest::HostTest {
   }
 };
 
-}  // namespace gfxqt
+}  // namespace gfxtest

@@ -10,9 +10,9 @@
 #include "DrawCommandFixture.h"
 #include "gfx/TextDrawing.h"
 
-namespace gfxqt {
+namespace gfxtest {
 
-class DrawTest : public gfxqt::DrawCommandTest {
+class DrawTest : public gfxtest::DrawCommandTest {
  protected:
   DrawTest() {
     char name[] = "/tmp/raz-draw-test-XXXXXX";
@@ -47,4 +47,4 @@ inline Ink InkOf(const gfx::Image& image, gfx::Colour colour) {
   return ink;
 }
 
-}  // namespace gfxqt
+}  // namespace gfxtest

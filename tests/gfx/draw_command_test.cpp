@@ -8,7 +8,7 @@
 #include "DrawCommandFixture.h"
 #include "gfx/image/RasterCopy.h"
 
-namespace gfxqt {
+namespace gfxtest {
 namespace {
 
 constexpr char kUnknown[] = "Syntax Error or Unknown keyword or function";
@@ -314,4 +314,4 @@ TEST_F(DrawCommandTest, WindowImagesGoWithTheirWindow) {
 }
 
 }  // namespace
-}  // namespace gfxqt
+}  // namespace gfxtest

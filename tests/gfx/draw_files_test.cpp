@@ -12,7 +12,7 @@
 #include "gfx/image/IconCodec.h"
 #include "gfx/image/JpegCodec.h"
 
-namespace gfxqt {
+namespace gfxtest {
 namespace {
 
 class DrawFilesTest : public DrawTest {
@@ -225,4 +225,4 @@ TEST_F(DrawFilesTest, SavedJpegQualityGreyscaleAndFailures) {
 }
 
 }  // namespace
-}  // namespace gfxqt
+}  // namespace gfxtest

@@ -3,7 +3,7 @@
 // settings, and fonts from a description (weight, angle, width-only measuring).
 #include "DrawFilesFixture.h"
 
-namespace gfxqt {
+namespace gfxtest {
 namespace {
 
 constexpr gfx::Colour kRed = 255;
@@ -109,4 +109,4 @@ TEST_F(DrawTextTest, DescribedFontWeightAngleAndWidthOnly) {
 }
 
 }  // namespace
-}  // namespace gfxqt
+}  // namespace gfxtest

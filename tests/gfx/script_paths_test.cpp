@@ -10,7 +10,7 @@
 #include "DrawFilesFixture.h"
 #include "gfx/image/IconCodec.h"
 
-namespace gfxqt {
+namespace gfxtest {
 namespace {
 
 TEST_F(DrawTest, WindowIconAndPointerFilesTakeScriptPaths) {
@@ -30,4 +30,4 @@ TEST_F(DrawTest, WindowIconAndPointerFilesTakeScriptPaths) {
 }
 
 }  // namespace
-}  // namespace gfxqt
+}  // namespace gfxtest

@@ -7,7 +7,7 @@
 #include "gfx/image/BmpCodec.h"
 #include "gfx/image/JpegCodec.h"
 
-namespace gfxqt {
+namespace gfxtest {
 namespace {
 
 constexpr gfx::Colour kMagenta = 0xFF00FF;
@@ -144,4 +144,4 @@ TEST_F(WindowShapeTest, ImageLoad) {
 }
 
 }  // namespace
-}  // namespace gfxqt
+}  // namespace gfxtest
