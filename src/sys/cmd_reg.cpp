@@ -32,9 +32,7 @@ constexpr char kSharedSection[] = "[Shared]";
 
 // Abandons the statement with `message` as an exception that reached the loop.
 Result RaiseException(Engine& e, const std::string& message) {
-  e.state.lastError = message;
-  lang::FireEvent(e, "exception", false, 0, false);
-  e.state.abandonLine = true;
+  lang::RaiseScriptException(e, message);
   return std::nullopt;
 }
 
