@@ -14,8 +14,8 @@
 #include <fstream>
 #include <memory>
 
-#include "host/EngineUtilities.h"
 #include "engine/Libraries.h"
+#include "host/EngineUtilities.h"
 #include "host/HostState.h"
 #include "host/IdleLoop.h"
 #include "host/PackagePath.h"
@@ -32,6 +32,7 @@
 
 namespace engine {
 
+// Start-up drives the host room (its state, form, loop and timers) step by step.
 using namespace host;
 
 namespace {
