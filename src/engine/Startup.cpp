@@ -118,11 +118,20 @@ void RunLoop(lang::Engine& engine) {
 }  // namespace
 
 void ChooseDisplayPlatform() {
-  if (std::getenv("QT_QPA_PLATFORM")) return;
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  if (chosen && *chosen) return;
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (!wayland || !*wayland) return;
   const char* x11 = std::getenv("DISPLAY");
-  if (x11 && *x11) {
+  const bool hasWayland = wayland && *wayland, hasX11 = x11 && *x11;
+  if (!hasWayland && !hasX11) {
+    // Without any display the toolkit would abort before the engine could say a
+    // word; the engine runs without one instead, as it does under test.
+    std::fprintf(stderr, "razivoriz: no display (DISPLAY and WAYLAND_DISPLAY are not set): running without one\n");
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return;
+  }
+  if (!hasWayland) return;
+  if (hasX11) {
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   } else {
     std::fprintf(stderr,

@@ -128,6 +128,16 @@ TEST_F(EngineProcessTest, EarlyExitsShowTheirMessages) {
   EXPECT_EQ(help.output.substr(0, 42), "usage: razivoriz PACKAGE.qel [/norestart]\n");
 }
 
+// With no display at all the engine runs without one and says why, instead of the
+// toolkit aborting the process.
+TEST_F(EngineProcessTest, WithoutAnyDisplayTheEngineRunsOffscreen) {
+  environment = "-u DISPLAY -u WAYLAND_DISPLAY " + environment;
+  platform = "";
+  Outcome outcome = Run({"/nowhere/app.qel"});
+  EXPECT_EQ(outcome.output, "Cannot find /nowhere/app.qel\n\nRazIvoriz version 301\n");
+  EXPECT_EQ(outcome.status, 3);
+}
+
 // Without a private runtime folder the engine makes its own root in TMPDIR; a name
 // taken there by a link does not stop it, and with nowhere safe it says so.
 TEST_F(EngineProcessTest, TemporaryRootOnlyTheUserOwns) {
