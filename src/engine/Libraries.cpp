@@ -9,6 +9,7 @@
 #include "package/QelCommand.h"
 #ifdef RAZ_DESKTOP
 #include "gfx/AnimEngine.h"
+#include "gfx/ClipboardCommand.h"
 #include "gfx/DrawCommand.h"
 #include "gfx/ScreenMouseCommands.h"
 #include "gfx/TextDrawing.h"
@@ -40,6 +41,7 @@ constexpr Library kLibraries[] = {
     {"anim", gfx::OpenAnim, {}},             // window motion
     {"screen", gfx::OpenScreen, {}},         // monitors and screen pixels
     {"mouse", gfx::OpenMouse, {}},           // the pointer
+    {"system", gfx::OpenClipboard, {}},      // system clipboard: texts and images
     {"browser", nullptr, "browser"},         // the embedded web browser
     {"sound", nullptr, "media"},             // sound and media channels
     {"sci", nullptr, "editor"},              // the code editor control
