@@ -33,6 +33,7 @@ constexpr Library kLibraries[] = {
     {"time", sys::OpenTime, {}},             // clocks and dates
     {"app", sys::OpenApp, {}},               // installation of the running package
     {"keyboard", sys::OpenKeyboard, {}},     // key states and key codes
+    {"shortcut", sys::OpenShortcut, {}},     // launcher files
     {"window", gfx::OpenWindow, {}},         // script windows
     {"draw", gfx::OpenDraw, {}},             // images and drawing
     {"draw", gfx::OpenDrawTextAndFiles, {}}, // draw text, load and save image files

@@ -8,5 +8,6 @@ void OpenSystem(lang::Engine& engine);
 void OpenTime(lang::Engine& engine);
 void OpenApp(lang::Engine& engine);
 void OpenKeyboard(lang::Engine& engine);
+void OpenShortcut(lang::Engine& engine);
 
 }  // namespace sys
