@@ -9,21 +9,6 @@ namespace sys {
 
 namespace {
 
-// The escapes every string value of the format takes.
-std::string EscapeValue(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
-
 // One word of an Exec line: quoted when it holds a reserved character, with '"',
 // '`', '$' and '\' escaped inside the quotes; '%' doubled, as field codes use it.
 std::string ExecWord(std::string_view word) {
@@ -45,10 +30,25 @@ std::string Line(std::string_view key, std::string_view value) {
   std::string clean;
   for (char c : value)
     if (static_cast<unsigned char>(c) >= 0x20 || c == '\n' || c == '\t' || c == '\r') clean.push_back(c);
-  return std::string(key) + "=" + EscapeValue(clean) + "\n";
+  return std::string(key) + "=" + DesktopEntryValue(clean) + "\n";
 }
 
 }  // namespace
+
+std::string DesktopEntryValue(std::string_view text, bool exec) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '%': out += exec ? "%%" : "%"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
 
 std::string DesktopEntryText(const Launcher& launcher) {
   std::string exec = ExecWord(launcher.target);

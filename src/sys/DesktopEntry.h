@@ -2,6 +2,7 @@
 // writes where the engine's original platform wrote shell links.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sys {
@@ -13,6 +14,10 @@ struct Launcher {
   std::string comment;                 // the description, may be empty
   std::string icon;                    // an icon file, may be empty
 };
+
+// A value of a desktop entry, escaped as the format wants (backslash, line breaks,
+// tabs); `exec` also doubles "%", which the Exec key reads as a field code.
+std::string DesktopEntryValue(std::string_view text, bool exec = false);
 
 // The text of a launcher file: [Desktop Entry] with Type, Name, Exec (the target
 // and arguments quoted and escaped as the format asks), Comment and Icon when given.

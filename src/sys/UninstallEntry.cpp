@@ -13,6 +13,7 @@
 #include "lang/CommandTable.h"
 #include "lang/Params.h"
 #include "platform/RegistryStore.h"
+#include "sys/DesktopEntry.h"
 
 namespace sys {
 
@@ -45,23 +46,6 @@ bool MakeFolders(const std::string& folder) {
   return ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-// A value of a desktop entry: escapes as the entry format wants; `exec` also
-// doubles "%", which the Exec key reads as a field code.
-std::string EntryValue(const std::string& text, bool exec = false) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '%': out += exec ? "%%" : "%"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
-
 // Writes the menu entry whole or not at all (a temporary file renamed over it).
 void WriteDesktopEntry(const UninstallFields& fields) {
   if (fields.command.empty()) return;  // an entry without a command runs nothing
@@ -71,12 +55,12 @@ void WriteDesktopEntry(const UninstallFields& fields) {
   std::string temporary = path + ".tmp-" + std::to_string(::getpid());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << "[Desktop Entry]\nType=Application\nName=Uninstall " << EntryValue(fields.name) << "\n";
-    out << "Exec=" << EntryValue(fields.command, true) << "\n";
-    if (!fields.location.empty()) out << "Path=" << EntryValue(fields.location) << "\n";
-    if (!fields.publisher.empty()) out << "Comment=" << EntryValue(fields.publisher) << "\n";
-    if (!fields.link.empty()) out << "X-Razivoriz-HelpLink=" << EntryValue(fields.link) << "\n";
-    if (!fields.icon.empty()) out << "Icon=" << EntryValue(fields.icon) << "\n";
+    out << "[Desktop Entry]\nType=Application\nName=Uninstall " << DesktopEntryValue(fields.name) << "\n";
+    out << "Exec=" << DesktopEntryValue(fields.command, true) << "\n";
+    if (!fields.location.empty()) out << "Path=" << DesktopEntryValue(fields.location) << "\n";
+    if (!fields.publisher.empty()) out << "Comment=" << DesktopEntryValue(fields.publisher) << "\n";
+    if (!fields.link.empty()) out << "X-Razivoriz-HelpLink=" << DesktopEntryValue(fields.link) << "\n";
+    if (!fields.icon.empty()) out << "Icon=" << DesktopEntryValue(fields.icon) << "\n";
     out << "Categories=Settings;\nTerminal=false\n";
     out.flush();
     if (!out) {
