@@ -34,6 +34,8 @@ constexpr Library kLibraries[] = {
     {"app", sys::OpenApp, {}},               // installation of the running package
     {"keyboard", sys::OpenKeyboard, {}},     // key states and key codes
     {"shortcut", sys::OpenShortcut, {}},     // launcher files
+    {"menu", sys::OpenMenu, {}},             // menu bars and pop-up menus
+    {"disk", sys::OpenFileDialogs, {}},      // file and folder dialogs
     {"window", gfx::OpenWindow, {}},         // script windows
     {"draw", gfx::OpenDraw, {}},             // images and drawing
     {"draw", gfx::OpenDrawTextAndFiles, {}}, // draw text, load and save image files
