@@ -21,28 +21,31 @@ namespace {
 constexpr char kIdentifierProperty[] = "razivorizItem";
 constexpr char kStateProperty[] = "razivorizState";
 
-// Keeps a menu bar across the top of its window as the window changes size.
+// A menu bar lies across the top of its window, as high as its items need.
+void Fit(QMenuBar* bar) {
+  const int width = bar->parentWidget()->width();
+  bar->setGeometry(0, 0, width, bar->heightForWidth(width) > 0 ? bar->heightForWidth(width) : bar->sizeHint().height());
+}
+
+// Keeps a menu bar fitted as its window changes size.
 class MenuBarFitter : public QObject {
  public:
-  MenuBarFitter(QMenuBar* bar, QWidget* window) : QObject(bar), bar_(bar) {
-    window->installEventFilter(this);
-    Fit(window);
-  }
+  MenuBarFitter(QMenuBar* bar, QWidget* window) : QObject(bar), bar_(bar) { window->installEventFilter(this); }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) Fit(static_cast<QWidget*>(watched));
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) Fit(bar_);
     return false;
   }
 
  private:
-  void Fit(QWidget* window) { bar_->setGeometry(0, 0, window->width(), bar_->sizeHint().height()); }
   QMenuBar* bar_;
 };
 
 void ShowItemsOn(QMenuBar* bar, QMenu* menu) {
   bar->clear();
   if (menu) bar->addActions(menu->actions());
+  Fit(bar);
 }
 
 // The property a bar keeps of the menu it shows.

@@ -29,6 +29,7 @@ TEST_F(MenuTest, BarItemsRaiseMenuClickAndKeepTheirMarks) {
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(bar->geometry().top(), 0);
   EXPECT_EQ(bar->width(), 200);
+  EXPECT_GE(bar->height(), 10);  // as high as its items
   ASSERT_EQ(bar->actions().size(), 1);
   QMenu* file = bar->actions()[0]->menu();
   ASSERT_NE(file, nullptr);
