@@ -296,13 +296,16 @@ TEST_F(SerialPortTest, PortInUse) {
   std::string lock = "/var/lock/LCK.." + device;
   std::ofstream out(lock);
   if (!out) GTEST_SKIP() << "cannot write " << lock;
+  struct RemoveLock {
+    std::string path;
+    ~RemoveLock() { std::remove(path.c_str()); }
+  } removeLock{lock};
   out << "      " << pair.pid() << "\n";
   out.close();
   EXPECT_EQ(Open(), "-2");
   EXPECT_NE(serial.host.notes.back().find("lock file"), std::string::npos);
   std::ofstream(lock) << "  99999999\n";  // no such process: a stale lock
   EXPECT_EQ(Open(), "1");
-  std::remove(lock.c_str());
 }
 
 // A user without access to the device gets "-2" and a line saying why.
