@@ -74,18 +74,30 @@ SerialSettings SettingsOf(const Engine& e) {
   return s;
 }
 
+// What a failed "open" returns and tells the author, by status.
+struct OpenFailure {
+  SerialStatus status;
+  const char* result;
+  const char* note;  // followed by the port name
+};
+
+constexpr OpenFailure kOpenFailures[] = {
+    {SerialStatus::kNoDevice, "-1", "No such serial port: "},
+    {SerialStatus::kRefused, "-2", "Cannot open the serial port "},
+    {SerialStatus::kUnreadable, "-3", "Cannot read the settings of the serial port "},
+};
+
 Result Open(Engine& e) {
   platform::SerialDevice& port = Port(e);
   std::string why;
   SerialStatus status = port.Open(Param(e, 1), why);
   if (status == SerialStatus::kOk) status = port.Configure(SettingsOf(e), why);
-  switch (status) {
-    case SerialStatus::kOk: return std::string("1");
-    case SerialStatus::kNoDevice: lang::ReportScriptNote(e, "No such serial port: " + Param(e, 1), why); return std::string("-1");
-    case SerialStatus::kRefused: lang::ReportScriptNote(e, "Cannot open the serial port " + Param(e, 1), why); return std::string("-2");
-    case SerialStatus::kUnreadable: lang::ReportScriptNote(e, "Cannot read the settings of the serial port " + Param(e, 1), why); return std::string("-3");
+  for (const OpenFailure& failure : kOpenFailures) {
+    if (failure.status != status) continue;
+    lang::ReportScriptNote(e, failure.note + Param(e, 1), why);
+    return std::string(failure.result);
   }
-  return std::string("-2");
+  return std::string("1");
 }
 
 Result Send(Engine& e) {

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -138,15 +139,14 @@ pid_t LockFileOwner(const std::string& devicePath) {
   char bytes[32] = {};
   in.read(bytes, sizeof bytes - 1);
   std::streamsize n = in.gcount();
-  long pid = 0;
-  if (n == static_cast<std::streamsize>(sizeof(int32_t))) {
+  char* end = nullptr;
+  long pid = std::strtol(bytes, &end, 10);
+  if (end == bytes && n == static_cast<std::streamsize>(sizeof(int32_t))) {
     int32_t binary = 0;
     std::memcpy(&binary, bytes, sizeof binary);
     pid = binary;
-  } else {
-    pid = std::strtol(bytes, nullptr, 10);
   }
-  if (pid <= 0 || pid == getpid()) return 0;
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == getpid()) return 0;
   if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return 0;
   return static_cast<pid_t>(pid);
 }
@@ -198,8 +198,9 @@ SerialPath ResolveSerialPort(std::string_view name, const std::string& deviceFol
   std::string given(name);
   std::replace(given.begin(), given.end(), '\\', '/');
   if (given.empty()) return {SerialStatus::kNoDevice, {}, "no port name"};
-  if (given.find('\0') != std::string::npos || HasDotDotPart(given))
-    return {SerialStatus::kRefused, {}, "the port name " + given + " is refused (it leaves its folder)"};
+  if (given.find('\0') != std::string::npos) return {SerialStatus::kRefused, {}, "the port name holds a NUL byte"};
+  if (HasDotDotPart(given))
+    return {SerialStatus::kRefused, {}, "the port name " + given + " is refused (it climbs out of its folder)"};
   if (given[0] == '/') {
     result.path = given;
   } else if (std::optional<unsigned long> n = ComNumber(given)) {
@@ -224,8 +225,9 @@ SerialStatus SerialDevice::Open(std::string_view name, std::string& why) {
   const std::string& path = where.path;
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
-    why = path + ": " + std::strerror(errno);
-    return errno == ENOENT || errno == ENOTDIR ? SerialStatus::kNoDevice : SerialStatus::kRefused;
+    int error = errno;
+    why = path + ": " + std::strerror(error);
+    return error == ENOENT || error == ENOTDIR ? SerialStatus::kNoDevice : SerialStatus::kRefused;
   }
   // Nothing but a tty is opened: opening some devices acts by itself (a watchdog
   // starts counting), and a file must never receive the port's bytes.

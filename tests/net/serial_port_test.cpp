@@ -293,19 +293,31 @@ TEST_F(SerialPortTest, PortInUse) {
   // A lock file of the /var/lock convention counts while its process lives.
   std::string device = pair.oursDevice().substr(5);  // pts/N
   std::replace(device.begin(), device.end(), '/', '_');
-  std::string lock = "/var/lock/LCK.." + device;
-  std::ofstream out(lock);
-  if (!out) GTEST_SKIP() << "cannot write " << lock;
+  const std::string lock = "/var/lock/LCK.." + device;
+  if (!std::ofstream(lock)) GTEST_SKIP() << "cannot write " << lock;
   struct RemoveLock {
     std::string path;
     ~RemoveLock() { std::remove(path.c_str()); }
   } removeLock{lock};
-  out << "      " << pair.pid() << "\n";
-  out.close();
-  EXPECT_EQ(Open(), "-2");
-  EXPECT_NE(serial.host.notes.back().find("lock file"), std::string::npos);
-  std::ofstream(lock) << "  99999999\n";  // no such process: a stale lock
-  EXPECT_EQ(Open(), "1");
+  const int32_t live = pair.pid();
+  struct Case {
+    std::string content;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"      " + std::to_string(live) + "\n", "-2"},                           // text, padded to 10
+      {std::to_string(live) + "\n", "-2"},                                      // text, as short as it gets
+      {std::string(reinterpret_cast<const char*>(&live), sizeof live), "-2"},  // the old binary form
+      {"  99999999\n", "1"},                                                    // no such process: stale
+      {"garbage", "1"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(lock, std::ios::binary | std::ios::trunc) << c.content;
+    EXPECT_EQ(Open(), c.result) << c.content;
+    if (std::string(c.result) == "-2") {
+      EXPECT_NE(serial.host.notes.back().find("lock file"), std::string::npos);
+    }
+  }
 }
 
 // A user without access to the device gets "-2" and a line saying why.
