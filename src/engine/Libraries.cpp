@@ -14,6 +14,7 @@
 #include "gfx/ScreenMouseCommands.h"
 #include "gfx/TextDrawing.h"
 #include "gfx/WindowCommand.h"
+#include "net/SerialCommands.h"
 #include "sys/SettingsCommands.h"
 #include "sys/SysCommands.h"
 #endif
@@ -45,6 +46,8 @@ constexpr Library kLibraries[] = {
     {"screen", gfx::OpenScreen, {}},         // monitors and screen pixels
     {"mouse", gfx::OpenMouse, {}},           // the pointer
     {"system", gfx::OpenClipboard, {}},      // system clipboard: texts and images
+    {"rs232", net::OpenRs232, {}},           // the serial port
+    {"robot", net::OpenRobot, {}},           // serial servo motors on that port
     {"browser", nullptr, "browser"},         // the embedded web browser
     {"sound", nullptr, "media"},             // sound and media channels
     {"sci", nullptr, "editor"},              // the code editor control
