@@ -10,6 +10,7 @@
 #ifdef RAZ_DESKTOP
 #include "gfx/AnimEngine.h"
 #include "gfx/ClipboardCommand.h"
+#include "gfx/ControlCommands.h"
 #include "gfx/DrawCommand.h"
 #include "gfx/ScreenMouseCommands.h"
 #include "gfx/TextDrawing.h"
@@ -36,6 +37,8 @@ constexpr Library kLibraries[] = {
     {"keyboard", sys::OpenKeyboard, {}},     // key states and key codes
     {"shortcut", sys::OpenShortcut, {}},     // launcher files
     {"menu", sys::OpenMenu, {}},             // menu bars and pop-up menus
+    {"treeview", gfx::OpenTreeView, {}},     // the tree view of script windows
+    {"inputbox", gfx::OpenInputBox, {}},     // the input box of script windows
     {"disk", sys::OpenFileDialogs, {}},      // file and folder dialogs
     {"window", gfx::OpenWindow, {}},         // script windows
     {"draw", gfx::OpenDraw, {}},             // images and drawing
