@@ -93,9 +93,7 @@ Result Balance(Engine& e) {
 
 Result Rate(Engine& e) {
   TfMedia& c = Channel(e);
-  // The factor is a binary fraction of the number set: a hair above it keeps the
-  // read-back on the number itself (7 x 0.004 x 250 is 6.9999... otherwise).
-  if (!lang::Given(e, 1)) return lang::IntegerResult(static_cast<int64_t>(c.rate() * 250.0 + 1e-9));
+  if (!lang::Given(e, 1)) return lang::IntegerResult(static_cast<int64_t>(c.rate() * 250.0));
   c.SetRate(std::max(lang::IntParam(e, 1, 250), 1) * 0.004);
   return std::nullopt;
 }

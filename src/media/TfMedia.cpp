@@ -55,12 +55,26 @@ void TfMedia::Open(const std::string& file) {
 
 void TfMedia::Play() {
   if (failed_ || MP.source().isEmpty()) return;
-  if (MP.playbackState() == QMediaPlayer::StoppedState && selectionStart >= 0)
-    MP.setPosition(static_cast<qint64>(selectionStart * 1000));
+  const bool fromStop = MP.playbackState() == QMediaPlayer::StoppedState;
   MP.play();
+  // A play from the stop begins at the selection's start. The seek waits until the
+  // play has its media buffered: one made while the play is still starting is lost.
+  if (fromStop && selectionStart >= 0) {
+    seekPending_ = true;
+    SeekToSelection();
+  }
 }
 
-void TfMedia::Stop() { MP.stop(); }
+void TfMedia::SeekToSelection() {
+  if (!seekPending_ || MP.mediaStatus() != QMediaPlayer::BufferedMedia) return;
+  seekPending_ = false;
+  MP.setPosition(static_cast<qint64>(selectionStart * 1000));
+}
+
+void TfMedia::Stop() {
+  seekPending_ = false;
+  MP.stop();
+}
 
 void TfMedia::Pause() {
   if (failed_ || MP.source().isEmpty()) return;
@@ -105,6 +119,7 @@ void TfMedia::StateChanged(QMediaPlayer::PlaybackState state) {
 }
 
 void TfMedia::StatusChanged(QMediaPlayer::MediaStatus status) {
+  SeekToSelection();
   switch (status) {
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferingMedia:

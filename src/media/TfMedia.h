@@ -57,6 +57,7 @@ class TfMedia : public QObject {
   void Failed(QMediaPlayer::Error error, const QString& description);
   void PositionChanged(qint64 milliseconds);
   void Raise(const char* event);
+  void SeekToSelection();
 
   lang::Engine& engine_;
   int channel_;
@@ -66,6 +67,7 @@ class TfMedia : public QObject {
   double rate_ = 1.0;
   std::string errorDescription_;
   bool loadPending_ = false;  // "loaded" not yet raised for the open media
+  bool seekPending_ = false;  // a play waits to begin at the selection's start
   bool failed_ = false;       // the open media raised its error: nothing plays until the next open
 };
 

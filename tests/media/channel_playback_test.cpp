@@ -1,0 +1,154 @@
+// Sound channels playing real files to their end without a sound device: repetition
+// and its events, a stop that ends a repetition, media that cannot play, the
+// selection, and the engine's stop while channels play.
+#include <QElapsedTimer>
+
+#include "media/MediaFixture.h"
+
+namespace {
+
+using mediatest::MediaTest;
+
+// A channel with repeat 3 plays its media three times, each for its real duration:
+// two "endloop" events and one "finished".
+TEST_F(MediaTest, RepeatThreeGivesTwoEndloopsAndOneFinished) {
+  struct Case {
+    const char* file;
+    int lengthFrom, lengthTo;  // what "length" reads, in milliseconds
+  };
+  mediatest::WriteWav(folder / "tone.wav", 200);
+  const bool ogg = mediatest::WriteOgg(folder / "tone.ogg", 10);  // 232 ms
+  const Case cases[] = {
+      {"tone.wav", 200, 200},  // PCM: the duration is exact
+      {"tone.ogg", 225, 240},  // Vorbis: as the stream says
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.file).ends_with(".ogg") && !ogg) continue;
+    SCOPED_TRACE(c.file);
+    QElapsedTimer clock;
+    clock.start();
+    Run({"&c = sound.channel.create(\"" + File(c.file) + "\")", "sound.&c.repeat(3)", "sound.&c.play()"},
+        EventNotes());
+    EXPECT_EQ(WaitForNote("finished"), "loaded,endloop,endloop,finished");
+    EXPECT_GE(clock.elapsed(), 3 * c.lengthFrom - 30);
+    Notes();
+    const int length = std::stoi("0" + Eval("sound.0.length()"));
+    EXPECT_GE(length, c.lengthFrom);
+    EXPECT_LE(length, c.lengthTo);
+    EXPECT_EQ(Eval("sound.0.status()"), "Ready");
+    Run({"sound.0.close()"});
+  }
+}
+
+// "stop" on a channel repeating without end reports "finished" and plays no more.
+TEST_F(MediaTest, StopEndsARepetitionWithFinished) {
+  mediatest::WriteWav(folder / "tone.wav", 150);
+  std::vector<std::string> more = EventNotes();
+  more.insert(more.end(), {"event.halt", "sound.0.stop()", "event.end"});
+  Run({"sound.channel.create(\"" + File("tone.wav") + "\")", "sound.0.repeat(0)", "sound.0.play()"}, more);
+  EXPECT_EQ(WaitForNote("endloop"), "loaded,endloop");
+  lang::FireEvent(engine, "halt", true, 0, false);
+  EXPECT_EQ(WaitForNote("finished"), "loaded,endloop,finished");
+  Spin(500);
+  EXPECT_EQ(Notes(), "loaded,endloop,finished");
+  EXPECT_EQ(Eval("sound.0.status()"), "Ready");
+  // Stopping a stopped channel changes nothing, so it raises nothing.
+  Run({"sound.0.stop()"}, more);
+  Spin(200);
+  EXPECT_EQ(Notes(), "");
+}
+
+// Media that cannot play raises one "sound:channel:error"; the channel stays, reads
+// the error, and does not play.
+TEST_F(MediaTest, MediaThatCannotPlayRaisesOneError) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;  // the file is FILE
+  };
+  std::ofstream(folder / "noise.wav", std::ios::binary) << std::string(3000, '\x5a');
+  std::ofstream(folder / "short.wav", std::ios::binary) << "RIFF\x10\x00\x00\x00WAVEjunk";
+  const Case cases[] = {
+      {"missing file", {"sound.channel.create(\"FILE/missing.wav\")", "sound.0.play()"}},
+      {"bytes of no format", {"sound.channel.create(\"FILE/noise.wav\")", "sound.0.play()"}},
+      {"a cut wave header", {"sound.channel.create(\"FILE/short.wav\")", "sound.0.play()"}},
+      {"missing file given to play", {"sound.channel.create()", "sound.0.play(\"FILE/missing.ogg\")"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines;
+    for (std::string line : c.lines) {
+      if (size_t at = line.find("FILE"); at != std::string::npos) line.replace(at, 4, folder.string());
+      lines.push_back(line);
+    }
+    Run(lines, EventNotes());
+    EXPECT_EQ(WaitForNote("error"), "error");
+    Spin(300);
+    EXPECT_EQ(Notes(), "error");
+    EXPECT_EQ(Eval("sound.0.status()"), "Ready");
+    EXPECT_NE(Eval("sound.0.error.code()"), "0");
+    EXPECT_NE(Eval("sound.0.error.description()"), "");
+    Run({"sound.0.close()"});
+  }
+}
+
+// A selection plays from its start second to its end second; a start after the end
+// selects ten seconds from the start. The media lasts 7 s.
+TEST_F(MediaTest, SelectionPlaysWholeSecondsFromStartToEnd) {
+  mediatest::WriteWav(folder / "long.wav", 7000);
+  std::vector<std::string> more = EventNotes();
+  more.insert(more.end(), {"event.look", "note.at(sound.0.position())", "event.end"});
+  struct Case {
+    const char* selection;
+    int from, to;  // the part played, in milliseconds
+  };
+  const Case cases[] = {
+      {"1999,2999", 1000, 2000},  // whole seconds: 1 to 2
+      {"6000,2000", 6000, 7000},  // 6 to 16: to the end of the media
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection);
+    QElapsedTimer clock;
+    clock.start();
+    Run({"sound.channel.create(\"" + File("long.wav") + "\")", std::string("sound.0.selection(") + c.selection + ")",
+         "sound.0.play()"},
+        more);
+    WaitForNote("loaded");
+    Spin(300);
+    lang::FireEvent(engine, "look", true, 0, false);
+    const std::string notes = Notes();
+    const int at = std::stoi("0" + notes.substr(notes.rfind("at=") + 3));
+    EXPECT_GE(at, c.from + 100) << notes;
+    EXPECT_LE(at, c.to) << notes;
+    // The play ends at the selection's end (the whole media would take 7 s).
+    EXPECT_EQ(WaitForNote("finished"), "finished");
+    EXPECT_GE(clock.elapsed(), c.to - c.from - 100);
+    EXPECT_LE(clock.elapsed(), c.to - c.from + 3000);
+    Run({"sound.0.close()"});
+    Notes();
+  }
+}
+
+// The engine's orderly stop stops and frees every channel while they play, at once
+// and without raising their events.
+TEST_F(MediaTest, ShutdownStopsPlayingChannels) {
+  mediatest::WriteWav(folder / "long.wav", 5000);
+  Run({"sound.channel.create(\"" + File("long.wav") + "\")", "sound.channel.create(\"" + File("long.wav") + "\")",
+       "sound.channel.create(\"" + File("long.wav") + "\")", "sound.0.play()", "sound.1.play()", "sound.2.repeat(0)",
+       "sound.2.play()"},
+      EventNotes());
+  Spin(300);
+  Notes();
+  EXPECT_EQ(Eval("sound.2.status()"), "Playing");
+  host::ShutdownEngine(engine, false);
+  Spin(300);
+  EXPECT_EQ(Notes(), "");
+  // Only to look at the table: statements run again.
+  engine.state.terminating = false;
+  for (const char* channel : {"0", "1", "2"}) {
+    EXPECT_EQ(Eval(std::string("sound.") + channel + ".status()"), "");
+    EXPECT_EQ(TakeError(), "Invalid channel ID. Channel not created or has been closed.");
+  }
+  EXPECT_EQ(Eval("sound.channel.create()"), "0");
+}
+
+}  // namespace
