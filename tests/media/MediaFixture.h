@@ -1,6 +1,7 @@
 // Fixture of the sound tests: the host fixture with the media plugin found where the
 // build puts it, short media files written by the tests themselves (WAV here, OGG
-// through GStreamer's command-line tool when it is installed), and a wait on the
+// OGG, FLAC, MP3 and a video file through GStreamer's command-line tool when it is
+// installed), and a wait on the
 // loop for the events handlers note.
 #pragma once
 #include <unistd.h>
@@ -41,12 +42,12 @@ inline void WriteWav(const fs::path& file, int milliseconds) {
   for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i / 8) % 2 ? 600 : -600));
 }
 
-// An Ogg/Vorbis file of about `buffers` x 1024 samples at 44100 Hz, made by
-// gst-launch-1.0; false when the tool is not installed.
-inline bool WriteOgg(const fs::path& file, int buffers) {
-  const std::string command = "gst-launch-1.0 -q audiotestsrc num-buffers=" + std::to_string(buffers) +
-                              " ! vorbisenc ! oggmux ! filesink location='" + file.string() + "' >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0 && fs::file_size(file) > 0;
+// A media file made by GStreamer's gst-launch-1.0 from a pipeline whose last element
+// is written "filesink location=FILE"; false when the tool or an element is missing.
+inline bool Encode(const fs::path& file, std::string pipeline) {
+  pipeline.replace(pipeline.find("FILE"), 4, "'" + file.string() + "'");
+  const std::string command = "gst-launch-1.0 -q " + pipeline + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0 && fs::exists(file) && fs::file_size(file) > 0;
 }
 
 class MediaTest : public hosttest::HostTest {

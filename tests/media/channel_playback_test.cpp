@@ -10,21 +10,32 @@ namespace {
 using mediatest::MediaTest;
 
 // A channel with repeat 3 plays its media three times, each for its real duration:
-// two "endloop" events and one "finished".
+// two "endloop" events and one "finished". The formats beside WAV are made by GStreamer
+// (skipped where its tool is missing); a video file plays its sound.
 TEST_F(MediaTest, RepeatThreeGivesTwoEndloopsAndOneFinished) {
   struct Case {
     const char* file;
+    const char* pipeline;      // how GStreamer makes it; none for the WAV written here
     int lengthFrom, lengthTo;  // what "length" reads, in milliseconds
   };
-  mediatest::WriteWav(folder / "tone.wav", 200);
-  const bool ogg = mediatest::WriteOgg(folder / "tone.ogg", 10);  // 232 ms
+  const char* tone = "audiotestsrc num-buffers=10 ! ";  // 232 ms at 44100 Hz
   const Case cases[] = {
-      {"tone.wav", 200, 200},  // PCM: the duration is exact
-      {"tone.ogg", 225, 240},  // Vorbis: as the stream says
+      {"tone.wav", nullptr, 200, 200},  // PCM: the duration is exact
+      {"tone.ogg", "vorbisenc ! oggmux ! filesink location=FILE", 225, 240},
+      {"tone.flac", "flacenc ! filesink location=FILE", 225, 240},
+      {"tone.mp3", "lamemp3enc ! xingmux ! filesink location=FILE", 225, 290},  // the encoder pads
+      {"film.webm",
+       "vorbisenc ! m. videotestsrc num-buffers=6 ! video/x-raw,width=64,height=48,framerate=25/1 ! vp8enc ! "
+       "webmmux name=m ! filesink location=FILE",
+       225, 250},
   };
+  mediatest::WriteWav(folder / "tone.wav", 200);
   for (const Case& c : cases) {
-    if (std::string(c.file).ends_with(".ogg") && !ogg) continue;
     SCOPED_TRACE(c.file);
+    if (c.pipeline && !mediatest::Encode(folder / c.file, std::string(tone) + c.pipeline)) {
+      ADD_FAILURE() << "GStreamer's gst-launch-1.0 could not make " << c.file << " (scripts/setup.sh installs it)";
+      continue;
+    }
     QElapsedTimer clock;
     clock.start();
     Run({"&c = sound.channel.create(\"" + File(c.file) + "\")", "sound.&c.repeat(3)", "sound.&c.play()"},
