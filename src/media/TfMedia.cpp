@@ -57,18 +57,26 @@ void TfMedia::Play() {
   if (failed_ || MP.source().isEmpty()) return;
   const bool fromStop = MP.playbackState() == QMediaPlayer::StoppedState;
   MP.play();
-  // A play from the stop begins at the selection's start. The seek waits until the
-  // play has its media buffered: one made while the play is still starting is lost.
-  if (fromStop && selectionStart >= 0) {
-    seekPending_ = true;
-    SeekToSelection();
-  }
+  // A play from the stop begins at the selection's start.
+  if (fromStop && selectionStart >= 0) seekPending_ = true;
+  ApplyPending();
 }
 
-void TfMedia::SeekToSelection() {
-  if (!seekPending_ || MP.mediaStatus() != QMediaPlayer::BufferedMedia) return;
-  seekPending_ = false;
-  MP.setPosition(static_cast<qint64>(selectionStart * 1000));
+void TfMedia::ApplyPending() {
+  // GStreamer loses a seek or a rate given while the media is still loading or a play
+  // is still starting: they wait until the media is loaded and at rest, or buffered
+  // for the play.
+  const QMediaPlayer::MediaStatus status = MP.mediaStatus();
+  const bool playing = MP.playbackState() != QMediaPlayer::StoppedState;
+  if (status != QMediaPlayer::BufferedMedia && (playing || status != QMediaPlayer::LoadedMedia)) return;
+  if (ratePending_) {
+    ratePending_ = false;
+    MP.setPlaybackRate(rate_);
+  }
+  if (seekPending_ && status == QMediaPlayer::BufferedMedia) {
+    seekPending_ = false;
+    MP.setPosition(static_cast<qint64>(selectionStart * 1000));
+  }
 }
 
 void TfMedia::Stop() {
@@ -90,7 +98,8 @@ void TfMedia::SetVolume(int volume) {
 
 void TfMedia::SetRate(double rate) {
   rate_ = rate;
-  MP.setPlaybackRate(rate);
+  ratePending_ = true;
+  ApplyPending();
 }
 
 double TfMedia::CurrentPosition() const { return static_cast<double>(MP.position()) / 1000.0; }
@@ -119,7 +128,7 @@ void TfMedia::StateChanged(QMediaPlayer::PlaybackState state) {
 }
 
 void TfMedia::StatusChanged(QMediaPlayer::MediaStatus status) {
-  SeekToSelection();
+  ApplyPending();
   switch (status) {
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferingMedia:

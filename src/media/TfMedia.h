@@ -57,7 +57,7 @@ class TfMedia : public QObject {
   void Failed(QMediaPlayer::Error error, const QString& description);
   void PositionChanged(qint64 milliseconds);
   void Raise(const char* event);
-  void SeekToSelection();
+  void ApplyPending();
 
   lang::Engine& engine_;
   int channel_;
@@ -68,6 +68,7 @@ class TfMedia : public QObject {
   std::string errorDescription_;
   bool loadPending_ = false;  // "loaded" not yet raised for the open media
   bool seekPending_ = false;  // a play waits to begin at the selection's start
+  bool ratePending_ = false;  // the rate waits for the media to settle
   bool failed_ = false;       // the open media raised its error: nothing plays until the next open
 };
 

@@ -1,6 +1,6 @@
 // Sound channels playing real files to their end without a sound device: repetition
 // and its events, a stop that ends a repetition, media that cannot play, the
-// selection, and the engine's stop while channels play.
+// selection and the rate, and the engine's stop while channels play.
 #include <QElapsedTimer>
 
 #include "media/MediaFixture.h"
@@ -102,38 +102,40 @@ TEST_F(MediaTest, MediaThatCannotPlayRaisesOneError) {
   }
 }
 
-// A selection plays from its start second to its end second; a start after the end
-// selects ten seconds from the start. The media lasts 7 s.
-TEST_F(MediaTest, SelectionPlaysWholeSecondsFromStartToEnd) {
+// A selection plays from its start second to its end second (a start after the end
+// selects ten seconds from the start); a rate of 1000 plays four times as fast. The
+// media lasts 7 s; the position is read 300 ms after the media loaded.
+TEST_F(MediaTest, SelectionAndRateShapeThePlay) {
   mediatest::WriteWav(folder / "long.wav", 7000);
   std::vector<std::string> more = EventNotes();
   more.insert(more.end(), {"event.look", "note.at(sound.0.position())", "event.end"});
   struct Case {
-    const char* selection;
-    int from, to;  // the part played, in milliseconds
+    const char* setting;
+    int atFrom, atTo;  // where the position is
+    int playing;       // how long the play lasts, in milliseconds
   };
   const Case cases[] = {
-      {"1999,2999", 1000, 2000},  // whole seconds: 1 to 2
-      {"6000,2000", 6000, 7000},  // 6 to 16: to the end of the media
+      {"selection(1999,2999)", 1100, 2000, 1000},  // whole seconds: 1 to 2
+      {"selection(6000,2000)", 6100, 7000, 1000},  // 6 to 16: to the end of the media
+      {"rate(1000)", 1000, 7000, 1750},             // set before the media has loaded
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.selection);
+    SCOPED_TRACE(c.setting);
     QElapsedTimer clock;
     clock.start();
-    Run({"sound.channel.create(\"" + File("long.wav") + "\")", std::string("sound.0.selection(") + c.selection + ")",
-         "sound.0.play()"},
+    Run({"sound.channel.create(\"" + File("long.wav") + "\")", std::string("sound.0.") + c.setting, "sound.0.play()"},
         more);
     WaitForNote("loaded");
     Spin(300);
     lang::FireEvent(engine, "look", true, 0, false);
     const std::string notes = Notes();
     const int at = std::stoi("0" + notes.substr(notes.rfind("at=") + 3));
-    EXPECT_GE(at, c.from + 100) << notes;
-    EXPECT_LE(at, c.to) << notes;
-    // The play ends at the selection's end (the whole media would take 7 s).
+    EXPECT_GE(at, c.atFrom) << notes;
+    EXPECT_LE(at, c.atTo) << notes;
+    // The whole media at normal speed would take 7 s.
     EXPECT_EQ(WaitForNote("finished"), "finished");
-    EXPECT_GE(clock.elapsed(), c.to - c.from - 100);
-    EXPECT_LE(clock.elapsed(), c.to - c.from + 3000);
+    EXPECT_GE(clock.elapsed(), c.playing - 100);
+    EXPECT_LE(clock.elapsed(), c.playing + 3000);
     Run({"sound.0.close()"});
     Notes();
   }
