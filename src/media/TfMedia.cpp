@@ -58,7 +58,7 @@ void TfMedia::Play() {
   const bool fromStop = MP.playbackState() == QMediaPlayer::StoppedState;
   MP.play();
   // A play from the stop begins at the selection's start.
-  if (fromStop && selectionStart >= 0) seekPending_ = true;
+  if (fromStop && selectionStart >= 0) pendingSeek_ = static_cast<qint64>(selectionStart * 1000);
   ApplyPending();
 }
 
@@ -73,14 +73,14 @@ void TfMedia::ApplyPending() {
     ratePending_ = false;
     MP.setPlaybackRate(rate_);
   }
-  if (seekPending_ && status == QMediaPlayer::BufferedMedia) {
-    seekPending_ = false;
-    MP.setPosition(static_cast<qint64>(selectionStart * 1000));
+  if (pendingSeek_ >= 0) {
+    MP.setPosition(pendingSeek_);
+    pendingSeek_ = -1;
   }
 }
 
 void TfMedia::Stop() {
-  seekPending_ = false;
+  pendingSeek_ = -1;
   MP.stop();
 }
 
@@ -102,9 +102,14 @@ void TfMedia::SetRate(double rate) {
   ApplyPending();
 }
 
-double TfMedia::CurrentPosition() const { return static_cast<double>(MP.position()) / 1000.0; }
+double TfMedia::CurrentPosition() const {
+  return static_cast<double>(pendingSeek_ >= 0 ? pendingSeek_ : MP.position()) / 1000.0;
+}
 
-void TfMedia::SetCurrentPosition(double seconds) { MP.setPosition(static_cast<qint64>(seconds * 1000.0)); }
+void TfMedia::SetCurrentPosition(double seconds) {
+  pendingSeek_ = static_cast<qint64>(seconds * 1000.0);
+  ApplyPending();
+}
 
 double TfMedia::Duration() const { return static_cast<double>(MP.duration()) / 1000.0; }
 

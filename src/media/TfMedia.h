@@ -67,7 +67,7 @@ class TfMedia : public QObject {
   double rate_ = 1.0;
   std::string errorDescription_;
   bool loadPending_ = false;  // "loaded" not yet raised for the open media
-  bool seekPending_ = false;  // a play waits to begin at the selection's start
+  qint64 pendingSeek_ = -1;   // milliseconds to seek to once the media settles, or -1
   bool ratePending_ = false;  // the rate waits for the media to settle
   bool failed_ = false;       // the open media raised its error: nothing plays until the next open
 };

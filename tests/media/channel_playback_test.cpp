@@ -1,6 +1,6 @@
 // Sound channels playing real files to their end without a sound device: repetition
 // and its events, a stop that ends a repetition, media that cannot play, the
-// selection and the rate, and the engine's stop while channels play.
+// selection, rate and position, and the engine's stop while channels play.
 #include <QElapsedTimer>
 
 #include "media/MediaFixture.h"
@@ -103,9 +103,10 @@ TEST_F(MediaTest, MediaThatCannotPlayRaisesOneError) {
 }
 
 // A selection plays from its start second to its end second (a start after the end
-// selects ten seconds from the start); a rate of 1000 plays four times as fast. The
+// selects ten seconds from the start); a rate of 1000 plays four times as fast; a
+// position set before the play is where it begins. The
 // media lasts 7 s; the position is read 300 ms after the media loaded.
-TEST_F(MediaTest, SelectionAndRateShapeThePlay) {
+TEST_F(MediaTest, SelectionRateAndPositionShapeThePlay) {
   mediatest::WriteWav(folder / "long.wav", 7000);
   std::vector<std::string> more = EventNotes();
   more.insert(more.end(), {"event.look", "note.at(sound.0.position())", "event.end"});
@@ -118,6 +119,7 @@ TEST_F(MediaTest, SelectionAndRateShapeThePlay) {
       {"selection(1999,2999)", 1100, 2000, 1000},  // whole seconds: 1 to 2
       {"selection(6000,2000)", 6100, 7000, 1000},  // 6 to 16: to the end of the media
       {"rate(1000)", 1000, 7000, 1750},             // set before the media has loaded
+      {"position(5000)", 5100, 7000, 2000},         // the same
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
