@@ -3,7 +3,6 @@
 // values in the units scripts use (volume 0 to 1000 as the player's hundredths of a
 // decibel, balance -1000 to 1000, rate with 250 as normal speed, milliseconds).
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 #include "lang/CommandTable.h"

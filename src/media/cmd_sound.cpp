@@ -3,7 +3,6 @@
 // of every channel in the engine's orderly stop.
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cstdlib>
@@ -21,20 +20,6 @@ namespace media {
 
 using lang::Engine;
 using lang::Result;
-
-MediaState& Media(Engine& engine) { return engine.State<MediaState>(); }
-
-double OutputGain(const MediaState& state) { return std::max(state.outputLeft, state.outputRight) / 65535.0; }
-
-void MediaState::StopAll() {
-  for (std::unique_ptr<TfMedia>& channel : channels) channel.reset();
-  if (wavePlayer) wavePlayer->stop();
-}
-
-void PostChannelEvent(Engine& engine, const char* event, int channel) {
-  QTimer::singleShot(0, &Media(engine).eventPoster,
-                     [&engine, event, channel] { lang::FireEvent(engine, event, false, channel, false); });
-}
 
 namespace {
 
