@@ -1,6 +1,7 @@
 // The engine as a process closing while channels play: the package's script plays a
-// looping channel and a long one and closes the application at the first loop; the
-// engine stops both, raises no channel event after its "terminate", and exits at once.
+// looping channel, a long one and a looping wave sound, and closes the application at
+// the first loop; the engine stops them all, raises no channel event after its
+// "terminate", and exits at once.
 // The plugin is found where the build puts it, beside the engine.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@ TEST(MediaEngineTest, ClosingWhileChannelsPlayStopsThemAndExits) {
   sound.0.repeat(0)
   sound.0.play()
   sound.1.play()
+  sound.play("long.wav", 1)
   system.message("playing")
 event.end
 event.sound:channel:endloop
