@@ -1,8 +1,7 @@
 // Fixture of the sound tests: the host fixture with the media plugin found where the
-// build puts it, short media files written by the tests themselves (WAV here, OGG
-// OGG, FLAC, MP3 and a video file through GStreamer's command-line tool when it is
-// installed), and a wait on the
-// loop for the events handlers note.
+// build puts it, short media files written by the tests themselves (WAV here; OGG, FLAC,
+// MP3 and a video file through GStreamer's command-line tool), and a wait on the loop
+// for the events handlers note.
 #pragma once
 #include <unistd.h>
 
