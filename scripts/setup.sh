@@ -11,6 +11,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-multimedia-dev
   libqscintilla2-qt6-dev qt6-serialport-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # media tests make their files with gst-launch-1.0; the media benchmark watches the sink
+  gstreamer1.0-tools libgstreamer1.0-dev
   # libraries of the engine
   libjpeg62-turbo-dev libcurl4-openssl-dev libsqlite3-dev
   # peers and helpers used by tests and benchmarks
