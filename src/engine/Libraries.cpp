@@ -34,6 +34,7 @@ constexpr Library kLibraries[] = {
     {"app", sys::OpenApp, {}},               // installation of the running package
     {"keyboard", sys::OpenKeyboard, {}},     // key states and key codes
     {"shortcut", sys::OpenShortcut, {}},     // launcher files
+    {"extern", sys::OpenExtern, {}},         // other windows and messages between engines
     {"window", gfx::OpenWindow, {}},         // script windows
     {"draw", gfx::OpenDraw, {}},             // images and drawing
     {"draw", gfx::OpenDrawTextAndFiles, {}}, // draw text, load and save image files

@@ -1,0 +1,182 @@
+// The message bus between the engine processes of one user: window messages
+// (posted or sent) and questions about windows travel from one engine to another,
+// with no daemon.
+//
+// Every engine owns three files in a private folder (mode 0700) under the runtime
+// folder, named by its process id: "PID.lock" (held with flock(2) for the life of
+// the bus, so a killed engine is recognised by anyone who can take the lock),
+// "PID.sock" (a listening Unix stream socket) and "PID.win" (the published list of
+// its windows). Whoever finds an engine dead removes its files. Another user can
+// neither list the folder nor connect to the sockets (and a connection from another
+// user id is refused anyway).
+//
+// Window handles of engine windows carry their process: bit 30 set, the process id
+// in bits 8-29 and the window index in bits 0-7, so a handle is unique across the
+// user's processes, fits a positive 32-bit integer and never equals an X11 window
+// id (those use bits 0-28).
+//
+// Posted messages go into a per-receiver outbox written without blocking, in
+// batches; they arrive in posting order and are handed to the receiver's handler
+// on its GUI thread. A sent message or a question waits for its answer with a
+// time-out; while it waits, questions and sent messages addressed to this engine
+// are answered, so two engines that send to each other at once do not wait on
+// each other.
+#pragma once
+#include <QObject>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace platform {
+
+inline constexpr uint32_t kEngineHandleBit = 0x40000000;
+
+constexpr uint32_t EngineHandle(int64_t pid, int index) {
+  return kEngineHandleBit | (static_cast<uint32_t>(pid & 0x3FFFFF) << 8) | static_cast<uint32_t>(index & 0xFF);
+}
+constexpr bool IsEngineHandle(uint32_t handle) { return (handle & 0xC0000000u) == kEngineHandleBit; }
+constexpr int64_t HandleProcess(uint32_t handle) { return (handle >> 8) & 0x3FFFFF; }
+constexpr int HandleIndex(uint32_t handle) { return static_cast<int>(handle & 0xFF); }
+
+enum class BusKind : uint32_t {
+  kPost = 1,    // a posted window message: no answer
+  kSend = 2,    // a sent window message: answered with its result
+  kQuestion = 3,// a question about a window (message = what is asked): answered with a value and a text
+  kAnswer = 4,  // the answer to a sent message or a question
+};
+
+struct BusMessage {
+  BusKind kind = BusKind::kPost;
+  uint32_t serial = 0;   // pairs an answer with its question
+  uint32_t target = 0;   // the window handle addressed
+  uint32_t message = 0;  // the window message, or what a question asks
+  uint32_t wParam = 0;
+  uint32_t lParam = 0;
+  std::string text;      // answers only (at most kMaxBusText bytes)
+};
+
+struct BusAnswer {
+  uint32_t value = 0;
+  std::string text;
+};
+
+// One published window.
+struct BusWindow {
+  uint32_t handle = 0;
+  uint32_t nativeId = 0;  // the display's own id of the window, 0 when it has none
+  std::string title;
+};
+
+inline constexpr size_t kMaxBusText = 65536;
+
+class MessageBus : public QObject {
+ public:
+  // Handles a message or a question addressed to one of this engine's windows, on
+  // the GUI thread; the result answers sent messages and questions.
+  using Handler = std::function<BusAnswer(const BusMessage&)>;
+
+  // A bus in `folder` (ending with "/"); the default is "bus/" in the runtime
+  // folder. Not open when the folder is not private or this process already has a
+  // bus there.
+  explicit MessageBus(std::string folder = {});
+  ~MessageBus() override;
+  MessageBus(const MessageBus&) = delete;
+  MessageBus& operator=(const MessageBus&) = delete;
+
+  bool isOpen() const { return listenFd_ >= 0; }
+  int64_t pid() const { return pid_; }
+  const std::string& folder() const { return folder_; }
+
+  void SetHandler(Handler handler) { handler_ = std::move(handler); }
+
+  // Replaces this engine's published windows.
+  void Publish(const std::vector<BusWindow>& windows);
+  // The published windows of every live engine, this one first; what dead engines
+  // left is removed on the way.
+  std::vector<BusWindow> Windows();
+  // The process ids of the live engines other than this one.
+  std::vector<int64_t> LiveEngines();
+
+  // Posts to the engine `pid` (this engine too); false when it cannot be reached
+  // or its outbox is full.
+  bool Post(int64_t pid, const BusMessage& message);
+  // Sends a message or a question and waits at most `timeoutMs` for the answer;
+  // nothing when the receiver is gone, hung or too slow.
+  std::optional<BusAnswer> Ask(int64_t pid, BusMessage message, int timeoutMs);
+  // Writes what the outboxes hold, waiting at most `timeoutMs` in all.
+  void Flush(int timeoutMs);
+
+  // Bytes waiting in the outbox for `pid` (tests and the benchmark).
+  size_t Pending(int64_t pid) const;
+
+ private:
+  struct Peer {
+    int fd = -1;
+    std::string outbox;          // frames not yet written
+    std::string input;           // unparsed bytes of answers
+    QSocketNotifier* writable = nullptr;
+  };
+  struct Incoming {
+    int fd = -1;
+    std::string input;
+    QSocketNotifier* readable = nullptr;
+  };
+  struct Queued {
+    int fd;  // the connection to answer on
+    BusMessage message;
+  };
+
+  bool OpenFiles();
+  void CloseFiles();
+  bool Alive(int64_t pid);
+  void RemoveFilesOf(int64_t pid);
+  std::string PathOf(int64_t pid, const char* extension) const;
+
+  Peer* Connect(int64_t pid);
+  void DropPeer(int64_t pid);
+  bool WriteSome(int64_t pid, Peer& peer);
+  void ScheduleFlush();
+
+  void Accept();
+  // Reads what a connection holds into the queues; false when it closed.
+  bool ReadIncoming(int fd);
+  void CloseIncoming(int fd);
+  void Deliver();
+  void DeliverQuestions();
+  void Handle(Queued& queued);
+  // Waits for the answer `serial` from `peer`, serving questions meanwhile.
+  std::optional<BusAnswer> WaitForAnswer(int64_t pid, uint32_t serial, int timeoutMs);
+
+  std::string folder_;
+  int64_t pid_ = 0;
+  int lockFd_ = -1;
+  int listenFd_ = -1;
+  QSocketNotifier* listening_ = nullptr;
+  QTimer* flushTimer_ = nullptr;
+  Handler handler_;
+  std::vector<BusWindow> published_;
+  std::map<int64_t, Peer> peers_;
+  std::map<int, Incoming> incoming_;
+  std::deque<Queued> posted_;     // posted messages, in arrival order
+  std::deque<Queued> questions_;  // sent messages and questions, served first
+  uint32_t nextSerial_ = 1;
+  bool delivering_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// Encodes frames on the wire and decodes them; exposed for the tests of hostile
+// input. Decode takes whole frames from the front of `input`; false when the bytes
+// are not a frame (the connection is then dropped).
+void EncodeFrame(const BusMessage& message, std::string& out);
+bool DecodeFrames(std::string& input, std::vector<BusMessage>& frames);
+
+}  // namespace platform
