@@ -176,7 +176,18 @@ BusAnswer Answer(lang::Engine& engine, int index, WindowQuestion question, uint3
   return {};
 }
 
+// A transfer whose sender ended can never finish: it is abandoned (the text
+// received so far stays readable), so that later senders are served.
+BusAnswer SenderGone(lang::Engine& engine, uint32_t pid) {
+  ExternState& state = Extern(engine);
+  if (state.sender != 0 && platform::IsEngineHandle(state.sender) &&
+      platform::HandleProcess(state.sender) == (pid & 0x3FFFFF))
+    state.sender = 0;
+  return {};
+}
+
 BusAnswer Receive(lang::Engine& engine, const BusMessage& message) {
+  if (message.kind == BusKind::kSenderGone) return SenderGone(engine, message.wParam);
   int index = LocalWindowIndex(engine, message.target);
   if (message.kind == BusKind::kQuestion)
     return Answer(engine, index, static_cast<WindowQuestion>(message.message), message.wParam, message.lParam);

@@ -375,7 +375,7 @@ bool MessageBus::Post(int64_t pid, const BusMessage& message) {
     BusMessage own = message;
     own.kind = BusKind::kPost;
     posted_.push_back({-1, std::move(own)});
-    QMetaObject::invokeMethod(this, [this] { Deliver(); }, Qt::QueuedConnection);
+    ScheduleDeliver();
     return true;
   }
   Peer* peer = Connect(pid);
@@ -415,7 +415,6 @@ void MessageBus::Flush(int timeoutMs) {
 std::optional<BusAnswer> MessageBus::Ask(int64_t pid, BusMessage message, int timeoutMs) {
   if (pid == pid_) {
     if (!handler_) return std::nullopt;
-    std::shared_ptr<bool> alive = alive_;
     return handler_(message);
   }
   Peer* peer = Connect(pid);
@@ -477,6 +476,7 @@ std::optional<BusAnswer> MessageBus::WaitForAnswer(int64_t pid, uint32_t serial,
       if (fds[i].revents && !ReadIncoming(fds[i].fd)) CloseIncoming(fds[i].fd);
     DeliverQuestions();
     if (!*alive) return std::nullopt;
+    if (!posted_.empty()) ScheduleDeliver();  // posts read meanwhile wait for the loop
   }
 }
 
@@ -494,6 +494,7 @@ void MessageBus::Accept() {
     }
     Incoming& connection = incoming_[fd];
     connection.fd = fd;
+    connection.pid = peer.pid;
     connection.readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(connection.readable, &QSocketNotifier::activated, this, [this, fd] {
       if (!ReadIncoming(fd)) CloseIncoming(fd);
@@ -505,7 +506,6 @@ void MessageBus::Accept() {
 bool MessageBus::ReadIncoming(int fd) {
   auto it = incoming_.find(fd);
   if (it == incoming_.end()) return true;
-  if (posted_.size() >= kMaxQueued) return true;  // the kernel holds the rest until these are delivered
   std::string& input = it->second.input;
   size_t start = input.size();
   input.resize(start + kReadChunk);
@@ -516,8 +516,9 @@ bool MessageBus::ReadIncoming(int fd) {
   std::vector<BusMessage> frames;
   bool sound = DecodeFrames(input, frames);
   for (BusMessage& frame : frames) {
-    if (frame.kind == BusKind::kPost)
-      posted_.push_back({fd, std::move(frame)});
+    if (frame.kind == BusKind::kPost) {
+      if (posted_.size() < kMaxQueued) posted_.push_back({fd, std::move(frame)});  // else lost, as from a full queue
+    }
     else if (frame.kind != BusKind::kAnswer)
       questions_.push_back({fd, std::move(frame)});
   }
@@ -530,7 +531,12 @@ void MessageBus::CloseIncoming(int fd) {
   it->second.readable->setEnabled(false);
   it->second.readable->deleteLater();
   ::close(fd);
+  BusMessage gone;
+  gone.kind = BusKind::kSenderGone;
+  gone.wParam = static_cast<uint32_t>(it->second.pid);
   incoming_.erase(it);
+  posted_.push_back({-1, std::move(gone)});
+  ScheduleDeliver();
   // Messages already read from it are still delivered; their answers go nowhere.
   for (Queued& queued : questions_)
     if (queued.fd == fd) queued.fd = -1;
@@ -540,7 +546,9 @@ void MessageBus::CloseIncoming(int fd) {
 
 void MessageBus::Handle(Queued& queued) {
   BusAnswer answer;
+  std::shared_ptr<bool> alive = alive_;
   if (handler_) answer = handler_(queued.message);
+  if (!*alive) return;  // the handler ended the engine and its bus
   if (queued.message.kind == BusKind::kPost || queued.fd < 0 || incoming_.count(queued.fd) == 0) return;
   BusMessage reply;
   reply.kind = BusKind::kAnswer;
@@ -557,6 +565,7 @@ void MessageBus::Handle(Queued& queued) {
 // nested loop may deliver the following ones itself; order is kept, since each
 // message is taken off the queue before it is handled.
 void MessageBus::Deliver() {
+  deliverScheduled_ = false;
   std::shared_ptr<bool> alive = alive_;
   while (!questions_.empty() || !posted_.empty()) {
     std::deque<Queued>& queue = questions_.empty() ? posted_ : questions_;
@@ -565,6 +574,12 @@ void MessageBus::Deliver() {
     Handle(queued);
     if (!*alive) return;
   }
+}
+
+void MessageBus::ScheduleDeliver() {
+  if (deliverScheduled_) return;
+  deliverScheduled_ = true;
+  QMetaObject::invokeMethod(this, [this] { Deliver(); }, Qt::QueuedConnection);
 }
 
 void MessageBus::DeliverQuestions() {

@@ -52,6 +52,10 @@ enum class BusKind : uint32_t {
   kSend = 2,    // a sent window message: answered with its result
   kQuestion = 3,// a question about a window (message = what is asked): answered with a value and a text
   kAnswer = 4,  // the answer to a sent message or a question
+  // Never on the wire: handed to the handler, after every message that came from
+  // it, when the connection of the process wParam closed (it ended, was killed or
+  // gave up on this engine).
+  kSenderGone = 5,
 };
 
 struct BusMessage {
@@ -127,6 +131,7 @@ class MessageBus : public QObject {
   };
   struct Incoming {
     int fd = -1;
+    int64_t pid = 0;  // the connecting process
     std::string input;
     QSocketNotifier* readable = nullptr;
   };
@@ -151,6 +156,7 @@ class MessageBus : public QObject {
   bool ReadIncoming(int fd);
   void CloseIncoming(int fd);
   void Deliver();
+  void ScheduleDeliver();
   void DeliverQuestions();
   void Handle(Queued& queued);
   // Waits for the answer `serial` from `peer`, serving questions meanwhile.
@@ -169,7 +175,7 @@ class MessageBus : public QObject {
   std::deque<Queued> posted_;     // posted messages, in arrival order
   std::deque<Queued> questions_;  // sent messages and questions, served first
   uint32_t nextSerial_ = 1;
-  bool delivering_ = false;
+  bool deliverScheduled_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
