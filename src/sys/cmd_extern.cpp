@@ -38,7 +38,19 @@ constexpr uint32_t kOwnDesktopHandle = platform::EngineHandle(0, 0);
 constexpr char kEngineClassName[] = "TrazIvorizWin";
 constexpr char kInvalidSlotMessage[] = "Invalid param ID (must be 0, 1, 2 or 3)";
 
-uint32_t HandleParam(Engine& e, int n) { return static_cast<uint32_t>(lang::IntParam(e, n)); }
+// Handles and message words are 32-bit values that single-precision arithmetic
+// would round (X11 ids and bus handles are above 2^24): a parameter that is a
+// plain decimal number is read exactly, anything else as arithmetic.
+uint32_t HandleParam(Engine& e, int n) {
+  const std::string& text = Param(e, n);
+  size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() > at && text.size() - at <= 10 &&
+      std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    int64_t value = std::stoll(text.substr(at));
+    if (value <= 0xFFFFFFFFll) return static_cast<uint32_t>(at ? -value : value);
+  }
+  return static_cast<uint32_t>(lang::IntParam(e, n));
+}
 std::string HandleText(uint32_t handle) { return lang::IntegerText(handle); }
 std::string Cut(std::string text) {
   if (text.size() > kMaxTitleText) text.resize(kMaxTitleText);
