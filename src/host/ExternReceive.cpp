@@ -2,6 +2,7 @@
 // on the bus (see ExternReceive.h).
 #include "host/ExternReceive.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -49,6 +50,16 @@ class WindowWatcher : public QObject {
   lang::Engine& engine_;
 };
 
+// This process's id (the C library asks the kernel every time), made again in a
+// child after fork.
+int64_t OwnPid() {
+  static int64_t pid = [] {
+    ::pthread_atfork(nullptr, nullptr, [] { pid = ::getpid(); });
+    return static_cast<int64_t>(::getpid());
+  }();
+  return pid;
+}
+
 std::string Text(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
 // The display's own id of a top-level form on X11, 0 elsewhere.
@@ -65,8 +76,7 @@ std::string ExecutablePath() {
 
 // --- the receive state --------------------------------------------------------
 
-void ReceiveText(lang::Engine& engine, uint32_t wParam, uint32_t lParam) {
-  ExternState& state = Extern(engine);
+void ReceiveText(lang::Engine& engine, ExternState& state, uint32_t wParam, uint32_t lParam) {
   if (state.sender == 0) {
     if (lParam == kTransferStart) {
       state.sender = wParam;
@@ -92,8 +102,7 @@ void ReceiveText(lang::Engine& engine, uint32_t wParam, uint32_t lParam) {
   if (byte != 0) state.text += byte;
 }
 
-void ReceiveNumbers(lang::Engine& engine, uint32_t wParam, uint32_t lParam) {
-  ExternState& state = Extern(engine);
+void ReceiveNumbers(lang::Engine& engine, ExternState& state, uint32_t wParam, uint32_t lParam) {
   state.numbers = {static_cast<uint16_t>(wParam & 0xFFFF), static_cast<uint16_t>(wParam >> 16),
                    static_cast<uint16_t>(lParam & 0xFFFF), static_cast<uint16_t>(lParam >> 16)};
   lang::FireEvent(engine, "extern:received:num", false, 0, false);
@@ -108,18 +117,41 @@ void EndTask(lang::Engine& engine) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
+// What handling a message needs, looked up once per engine rather than per message.
+struct Receiver {
+  lang::Engine& engine;
+  WindowTable& windows;
+  ExternState& state;
+};
+
 struct MessageRow {
   uint32_t message;
-  void (*handle)(lang::Engine& engine, int index, uint32_t wParam, uint32_t lParam);
+  void (*handle)(Receiver& r, int index, uint32_t wParam, uint32_t lParam);
 };
 
 // The window messages every script window understands; any other is ignored.
 constexpr MessageRow kMessages[] = {
-    {kCloseMessage, [](lang::Engine& e, int index, uint32_t, uint32_t) { Windows(e).at(index).form->close(); }},
-    {kTextTransferMessage, [](lang::Engine& e, int, uint32_t w, uint32_t l) { ReceiveText(e, w, l); }},
-    {kEndTaskMessage, [](lang::Engine& e, int, uint32_t, uint32_t) { EndTask(e); }},
-    {kNumbersMessage, [](lang::Engine& e, int, uint32_t w, uint32_t l) { ReceiveNumbers(e, w, l); }},
+    {kCloseMessage, [](Receiver& r, int index, uint32_t, uint32_t) { r.windows.at(index).form->close(); }},
+    {kTextTransferMessage, [](Receiver& r, int, uint32_t w, uint32_t l) { ReceiveText(r.engine, r.state, w, l); }},
+    {kEndTaskMessage, [](Receiver& r, int, uint32_t, uint32_t) { EndTask(r.engine); }},
+    {kNumbersMessage, [](Receiver& r, int, uint32_t w, uint32_t l) { ReceiveNumbers(r.engine, r.state, w, l); }},
 };
+
+uint32_t HandleMessage(Receiver& r, int index, uint32_t message, uint32_t wParam, uint32_t lParam) {
+  if (!r.windows.Exists(index)) return 0;
+  for (const MessageRow& row : kMessages)
+    if (row.message == message) {
+      row.handle(r, index, wParam, lParam);
+      return 1;
+    }
+  return 0;
+}
+
+int IndexOf(const WindowTable& windows, uint32_t handle) {
+  if (!platform::IsEngineHandle(handle) || platform::HandleProcess(handle) != (OwnPid() & 0x3FFFFF)) return -1;
+  int index = platform::HandleIndex(handle);
+  return windows.Exists(index) ? index : -1;
+}
 
 // --- questions about this engine's windows ------------------------------------
 
@@ -178,21 +210,20 @@ BusAnswer Answer(lang::Engine& engine, int index, WindowQuestion question, uint3
 
 // A transfer whose sender ended can never finish: it is abandoned (the text
 // received so far stays readable), so that later senders are served.
-BusAnswer SenderGone(lang::Engine& engine, uint32_t pid) {
-  ExternState& state = Extern(engine);
+BusAnswer SenderGone(ExternState& state, uint32_t pid) {
   if (state.sender != 0 && platform::IsEngineHandle(state.sender) &&
       platform::HandleProcess(state.sender) == (pid & 0x3FFFFF))
     state.sender = 0;
   return {};
 }
 
-BusAnswer Receive(lang::Engine& engine, const BusMessage& message) {
-  if (message.kind == BusKind::kSenderGone) return SenderGone(engine, message.wParam);
-  int index = LocalWindowIndex(engine, message.target);
+BusAnswer Receive(Receiver& r, const BusMessage& message) {
+  if (message.kind == BusKind::kSenderGone) return SenderGone(r.state, message.wParam);
+  int index = IndexOf(r.windows, message.target);
   if (message.kind == BusKind::kQuestion)
-    return Answer(engine, index, static_cast<WindowQuestion>(message.message), message.wParam, message.lParam);
+    return Answer(r.engine, index, static_cast<WindowQuestion>(message.message), message.wParam, message.lParam);
   if (index < 0) return {};
-  return {HandleWindowMessage(engine, index, message.message, message.wParam, message.lParam), {}};
+  return {HandleMessage(r, index, message.message, message.wParam, message.lParam), {}};
 }
 
 }  // namespace
@@ -208,20 +239,18 @@ platform::MessageBus* Bus(lang::Engine& engine) {
     state.busTried = true;
     auto bus = std::make_unique<platform::MessageBus>();
     if (bus->isOpen()) {
-      bus->SetHandler([&engine](const BusMessage& message) { return Receive(engine, message); });
+      bus->SetHandler([r = Receiver{engine, Windows(engine), state}](const BusMessage& message) mutable {
+        return Receive(r, message);
+      });
       state.bus = std::move(bus);
     }
   }
   return state.bus.get();
 }
 
-uint32_t WindowHandle(int index) { return platform::EngineHandle(::getpid(), index); }
+uint32_t WindowHandle(int index) { return platform::EngineHandle(OwnPid(), index); }
 
-int LocalWindowIndex(lang::Engine& engine, uint32_t handle) {
-  if (!platform::IsEngineHandle(handle) || platform::HandleProcess(handle) != (::getpid() & 0x3FFFFF)) return -1;
-  int index = platform::HandleIndex(handle);
-  return Windows(engine).Exists(index) ? index : -1;
-}
+int LocalWindowIndex(lang::Engine& engine, uint32_t handle) { return IndexOf(Windows(engine), handle); }
 
 void ConnectToBus(lang::Engine& engine, TrazIvorizWin& form) {
   ExternState& state = Extern(engine);
@@ -289,7 +318,7 @@ std::optional<uint32_t> SendWindowMessage(lang::Engine& engine, uint32_t handle,
 std::optional<platform::BusAnswer> AskWindow(lang::Engine& engine, uint32_t handle, WindowQuestion question,
                                              uint32_t wParam, uint32_t lParam) {
   if (!platform::IsEngineHandle(handle)) return std::nullopt;
-  if (platform::HandleProcess(handle) == (::getpid() & 0x3FFFFF))
+  if (platform::HandleProcess(handle) == (OwnPid() & 0x3FFFFF))
     return Answer(engine, LocalWindowIndex(engine, handle), question, wParam, lParam);
   platform::MessageBus* bus = Bus(engine);
   if (!bus) return std::nullopt;
@@ -298,13 +327,8 @@ std::optional<platform::BusAnswer> AskWindow(lang::Engine& engine, uint32_t hand
 }
 
 uint32_t HandleWindowMessage(lang::Engine& engine, int index, uint32_t message, uint32_t wParam, uint32_t lParam) {
-  if (!Windows(engine).Exists(index)) return 0;
-  for (const MessageRow& row : kMessages)
-    if (row.message == message) {
-      row.handle(engine, index, wParam, lParam);
-      return 1;
-    }
-  return 0;
+  Receiver r{engine, Windows(engine), Extern(engine)};
+  return HandleMessage(r, index, message, wParam, lParam);
 }
 
 }  // namespace host

@@ -37,10 +37,11 @@ constexpr size_t kReadChunk = 256 * 1024;        // bytes read per turn of the l
 constexpr size_t kMaxWindowFile = 1 << 20;
 constexpr size_t kMaxTitle = 4096;
 
-void PutWord(std::string& out, uint32_t value) {
-  char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
-                   static_cast<char>(value >> 24)};
-  out.append(bytes, 4);
+void PutWord(char* at, uint32_t value) {
+  at[0] = static_cast<char>(value);
+  at[1] = static_cast<char>(value >> 8);
+  at[2] = static_cast<char>(value >> 16);
+  at[3] = static_cast<char>(value >> 24);
 }
 
 uint32_t GetWord(const char* at) {
@@ -105,14 +106,13 @@ std::vector<BusWindow> ReadWindowFile(const std::string& path, uint32_t ownerPid
 
 void EncodeFrame(const BusMessage& message, std::string& out) {
   size_t length = std::min(message.text.size(), kMaxBusText);
-  PutWord(out, static_cast<uint32_t>(message.kind));
-  PutWord(out, message.serial);
-  PutWord(out, message.target);
-  PutWord(out, message.message);
-  PutWord(out, message.wParam);
-  PutWord(out, message.lParam);
-  PutWord(out, static_cast<uint32_t>(length));
-  out.append(message.text, 0, length);
+  char header[kHeaderBytes];
+  const uint32_t words[kHeaderWords] = {static_cast<uint32_t>(message.kind), message.serial, message.target,
+                                        message.message, message.wParam, message.lParam,
+                                        static_cast<uint32_t>(length)};
+  for (size_t i = 0; i < kHeaderWords; ++i) PutWord(header + 4 * i, words[i]);
+  out.append(header, kHeaderBytes);
+  if (length) out.append(message.text, 0, length);
 }
 
 bool DecodeFrames(std::string& input, std::vector<BusMessage>& frames) {
@@ -513,7 +513,8 @@ bool MessageBus::ReadIncoming(int fd) {
   input.resize(start + (n > 0 ? static_cast<size_t>(n) : 0));
   if (n == 0) return false;
   if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-  std::vector<BusMessage> frames;
+  std::vector<BusMessage>& frames = decoded_;
+  frames.clear();
   bool sound = DecodeFrames(input, frames);
   for (BusMessage& frame : frames) {
     if (frame.kind == BusKind::kPost) {

@@ -174,6 +174,7 @@ class MessageBus : public QObject {
   std::map<int, Incoming> incoming_;
   std::deque<Queued> posted_;     // posted messages, in arrival order
   std::deque<Queued> questions_;  // sent messages and questions, served first
+  std::vector<BusMessage> decoded_;  // frames of one read, reused
   uint32_t nextSerial_ = 1;
   bool deliverScheduled_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
