@@ -1,8 +1,5 @@
 // The message bus between engine processes (see MessageBus.h).
 //
-// Wire format: every frame is seven little-endian 32-bit words (kind, serial,
-// target, message, wParam, lParam, text length) followed by the text. A frame with
-// an unknown kind or a text longer than kMaxBusText ends the connection.
 #include "platform/MessageBus.h"
 
 #include <dirent.h>
@@ -22,33 +19,18 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/BusFormat.h"
 #include "platform/RuntimeDir.h"
 
 namespace platform {
 
 namespace {
 
-constexpr size_t kHeaderWords = 7;
-constexpr size_t kHeaderBytes = kHeaderWords * 4;
 constexpr size_t kBatchBytes = 64 * 1024;        // an outbox this full is written at once
 constexpr size_t kMaxOutbox = 32 * 1024 * 1024;  // beyond this a receiver is not keeping up: posts fail
 constexpr size_t kMaxQueued = 1 << 20;           // posted messages waiting at a receiver
 constexpr size_t kReadChunk = 256 * 1024;        // bytes read per turn of the loop and connection
 constexpr size_t kMaxWindowFile = 1 << 20;
-constexpr size_t kMaxTitle = 4096;
-
-void PutWord(char* at, uint32_t value) {
-  at[0] = static_cast<char>(value);
-  at[1] = static_cast<char>(value >> 8);
-  at[2] = static_cast<char>(value >> 16);
-  at[3] = static_cast<char>(value >> 24);
-}
-
-uint32_t GetWord(const char* at) {
-  auto* b = reinterpret_cast<const unsigned char*>(at);
-  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-         static_cast<uint32_t>(b[3]) << 24;
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -70,10 +52,7 @@ bool ParsePid(const char* name, const char* extension, int64_t& pid) {
   return value > 0;
 }
 
-// The published list: per window a line "HANDLE NATIVE LENGTH", the title's bytes
-// and a line break.
-std::vector<BusWindow> ReadWindowFile(const std::string& path, uint32_t ownerPid) {
-  std::vector<BusWindow> windows;
+std::vector<BusWindow> ReadWindowFile(const std::string& path, int64_t ownerPid) {
   std::ifstream file(path, std::ios::binary);
   std::string bytes;
   char chunk[4096];
@@ -81,66 +60,10 @@ std::vector<BusWindow> ReadWindowFile(const std::string& path, uint32_t ownerPid
     file.read(chunk, sizeof chunk);
     bytes.append(chunk, static_cast<size_t>(file.gcount()));
   }
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find('\n', at);
-    if (end == std::string::npos) break;
-    unsigned long handle = 0, native = 0, length = 0;
-    std::string line = bytes.substr(at, end - at);
-    if (std::sscanf(line.c_str(), "%lu %lu %lu", &handle, &native, &length) != 3 || length > kMaxTitle) break;
-    at = end + 1;
-    if (bytes.size() - at < length + 1) break;
-    BusWindow window;
-    window.handle = static_cast<uint32_t>(handle);
-    window.nativeId = static_cast<uint32_t>(native);
-    window.title = bytes.substr(at, length);
-    at += length + 1;
-    // Only handles of the owner itself are believed.
-    if (IsEngineHandle(window.handle) && HandleProcess(window.handle) == (ownerPid & 0x3FFFFF))
-      windows.push_back(std::move(window));
-  }
-  return windows;
+  return ParseWindowList(bytes, ownerPid);
 }
 
 }  // namespace
-
-void EncodeFrame(const BusMessage& message, std::string& out) {
-  size_t length = std::min(message.text.size(), kMaxBusText);
-  char header[kHeaderBytes];
-  const uint32_t words[kHeaderWords] = {static_cast<uint32_t>(message.kind), message.serial, message.target,
-                                        message.message, message.wParam, message.lParam,
-                                        static_cast<uint32_t>(length)};
-  for (size_t i = 0; i < kHeaderWords; ++i) PutWord(header + 4 * i, words[i]);
-  out.append(header, kHeaderBytes);
-  if (length) out.append(message.text, 0, length);
-}
-
-bool DecodeFrames(std::string& input, std::vector<BusMessage>& frames) {
-  size_t at = 0;
-  bool sound = true;
-  while (input.size() - at >= kHeaderBytes) {
-    const char* h = input.data() + at;
-    uint32_t kind = GetWord(h), length = GetWord(h + 24);
-    if (kind < static_cast<uint32_t>(BusKind::kPost) || kind > static_cast<uint32_t>(BusKind::kAnswer) ||
-        length > kMaxBusText) {
-      sound = false;
-      break;
-    }
-    if (input.size() - at - kHeaderBytes < length) break;
-    BusMessage frame;
-    frame.kind = static_cast<BusKind>(kind);
-    frame.serial = GetWord(h + 4);
-    frame.target = GetWord(h + 8);
-    frame.message = GetWord(h + 12);
-    frame.wParam = GetWord(h + 16);
-    frame.lParam = GetWord(h + 20);
-    if (length) frame.text.assign(h + kHeaderBytes, length);
-    frames.push_back(std::move(frame));
-    at += kHeaderBytes + length;
-  }
-  input.erase(0, at);
-  return sound;
-}
 
 MessageBus::MessageBus(std::string folder) : folder_(std::move(folder)), pid_(::getpid()) {
   if (folder_.empty()) {
@@ -261,12 +184,7 @@ void MessageBus::RemoveFilesOf(int64_t pid) {
 void MessageBus::Publish(const std::vector<BusWindow>& windows) {
   published_ = windows;
   if (!isOpen()) return;
-  std::string bytes;
-  for (const BusWindow& window : windows) {
-    std::string title = window.title.substr(0, kMaxTitle);
-    bytes += std::to_string(window.handle) + ' ' + std::to_string(window.nativeId) + ' ' +
-             std::to_string(title.size()) + '\n' + title + '\n';
-  }
+  std::string bytes = WindowListText(windows);
   std::string path = PathOf(pid_, ".win"), temporary = path + ".new";
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
@@ -295,7 +213,7 @@ std::vector<int64_t> MessageBus::LiveEngines() {
 std::vector<BusWindow> MessageBus::Windows() {
   std::vector<BusWindow> windows = published_;
   for (int64_t pid : LiveEngines()) {
-    std::vector<BusWindow> theirs = ReadWindowFile(PathOf(pid, ".win"), static_cast<uint32_t>(pid));
+    std::vector<BusWindow> theirs = ReadWindowFile(PathOf(pid, ".win"), pid);
     windows.insert(windows.end(), theirs.begin(), theirs.end());
   }
   return windows;

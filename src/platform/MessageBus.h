@@ -33,54 +33,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/BusFormat.h"
+
 class QSocketNotifier;
 class QTimer;
 
 namespace platform {
-
-inline constexpr uint32_t kEngineHandleBit = 0x40000000;
-
-constexpr uint32_t EngineHandle(int64_t pid, int index) {
-  return kEngineHandleBit | (static_cast<uint32_t>(pid & 0x3FFFFF) << 8) | static_cast<uint32_t>(index & 0xFF);
-}
-constexpr bool IsEngineHandle(uint32_t handle) { return (handle & 0xC0000000u) == kEngineHandleBit; }
-constexpr int64_t HandleProcess(uint32_t handle) { return (handle >> 8) & 0x3FFFFF; }
-constexpr int HandleIndex(uint32_t handle) { return static_cast<int>(handle & 0xFF); }
-
-enum class BusKind : uint32_t {
-  kPost = 1,    // a posted window message: no answer
-  kSend = 2,    // a sent window message: answered with its result
-  kQuestion = 3,// a question about a window (message = what is asked): answered with a value and a text
-  kAnswer = 4,  // the answer to a sent message or a question
-  // Never on the wire: handed to the handler, after every message that came from
-  // it, when the connection of the process wParam closed (it ended, was killed or
-  // gave up on this engine).
-  kSenderGone = 5,
-};
-
-struct BusMessage {
-  BusKind kind = BusKind::kPost;
-  uint32_t serial = 0;   // pairs an answer with its question
-  uint32_t target = 0;   // the window handle addressed
-  uint32_t message = 0;  // the window message, or what a question asks
-  uint32_t wParam = 0;
-  uint32_t lParam = 0;
-  std::string text;      // answers only (at most kMaxBusText bytes)
-};
-
-struct BusAnswer {
-  uint32_t value = 0;
-  std::string text;
-};
-
-// One published window.
-struct BusWindow {
-  uint32_t handle = 0;
-  uint32_t nativeId = 0;  // the display's own id of the window, 0 when it has none
-  std::string title;
-};
-
-inline constexpr size_t kMaxBusText = 65536;
 
 class MessageBus : public QObject {
  public:
@@ -179,11 +137,5 @@ class MessageBus : public QObject {
   bool deliverScheduled_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
-
-// Encodes frames on the wire and decodes them; exposed for the tests of hostile
-// input. Decode takes whole frames from the front of `input`; false when the bytes
-// are not a frame (the connection is then dropped).
-void EncodeFrame(const BusMessage& message, std::string& out);
-bool DecodeFrames(std::string& input, std::vector<BusMessage>& frames);
 
 }  // namespace platform
