@@ -66,7 +66,9 @@ std::vector<uint32_t> Words(const std::optional<std::string>& bytes) {
   return words;
 }
 
-bool SendToManager(uint32_t window, const char* type, std::array<uint32_t, 5> data) {
+// A client message about `window`: to the root window for the manager, or to the
+// window itself (`toWindow`).
+bool SendClientMessage(uint32_t window, const char* type, std::array<uint32_t, 5> data, bool toWindow = false) {
   xcb_connection_t* c = Connection();
   if (!c) return false;
   xcb_client_message_event_t event{};
@@ -75,10 +77,23 @@ bool SendToManager(uint32_t window, const char* type, std::array<uint32_t, 5> da
   event.window = window;
   event.type = Atom(c, type);
   for (size_t i = 0; i < data.size(); ++i) event.data.data32[i] = data[i];
-  xcb_send_event(c, 0, RootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&event));
+  if (toWindow)
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+  else
+    xcb_send_event(c, 0, RootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
   xcb_flush(c);
   return true;
+}
+
+// A window manager is running: its check window names itself (EWMH). A manager
+// that ended leaves its lists on the root window, stale.
+bool ManagerRunning(xcb_connection_t* c) {
+  xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+  std::vector<uint32_t> window = Words(Property(c, RootOf(c), check, XCB_ATOM_WINDOW));
+  if (window.empty()) return false;
+  std::vector<uint32_t> self = Words(Property(c, window[0], check, XCB_ATOM_WINDOW));
+  return !self.empty() && self[0] == window[0];
 }
 
 }  // namespace
@@ -93,18 +108,35 @@ uint32_t Root() {
 std::vector<uint32_t> ClientWindows() {
   xcb_connection_t* c = Connection();
   if (!c) return {};
-  std::vector<uint32_t> windows =
-      Words(Property(c, RootOf(c), Atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW));
-  if (windows.empty()) windows = Words(Property(c, RootOf(c), Atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW));
-  // The stacking list runs bottom to top.
+  std::vector<uint32_t> windows;
+  if (ManagerRunning(c)) {
+    windows = Words(Property(c, RootOf(c), Atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW));
+    if (windows.empty()) windows = Words(Property(c, RootOf(c), Atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW));
+  } else {
+    // No window manager: the root's children are the top-level windows.
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, RootOf(c)), nullptr);
+    if (tree) {
+      xcb_window_t* children = xcb_query_tree_children(tree);
+      windows.assign(children, children + xcb_query_tree_children_length(tree));
+      std::free(tree);
+    }
+  }
+  // Both lists run bottom to top.
   return {windows.rbegin(), windows.rend()};
 }
 
 uint32_t ActiveWindow() {
   xcb_connection_t* c = Connection();
   if (!c) return 0;
-  std::vector<uint32_t> active = Words(Property(c, RootOf(c), Atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW));
-  return active.empty() ? 0 : active[0];
+  if (ManagerRunning(c)) {
+    std::vector<uint32_t> active = Words(Property(c, RootOf(c), Atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW));
+    return active.empty() ? 0 : active[0];
+  }
+  // No window manager: the window with the keyboard focus (not "none" or "pointer root").
+  xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  uint32_t window = focus && focus->focus > XCB_INPUT_FOCUS_POINTER_ROOT ? focus->focus : 0;
+  std::free(focus);
+  return window;
 }
 
 bool Exists(uint32_t window) {
@@ -203,16 +235,29 @@ bool Activate(uint32_t window) {
   if (!c) return false;
   uint32_t above = XCB_STACK_MODE_ABOVE;
   xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-  return SendToManager(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
+  if (!ManagerRunning(c)) {  // nobody else decides: the window gets the keyboard
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    return true;
+  }
+  return SendClientMessage(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
 }
 
-bool Close(uint32_t window) { return SendToManager(window, "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, 2, 0, 0, 0}); }
+// Without a manager the window is asked as a manager would ask it (ICCCM
+// WM_DELETE_WINDOW); a window that does not take part stays.
+bool Close(uint32_t window) {
+  xcb_connection_t* c = Connection();
+  if (!c) return false;
+  if (!ManagerRunning(c))
+    return SendClientMessage(window, "WM_PROTOCOLS", {Atom(c, "WM_DELETE_WINDOW"), XCB_CURRENT_TIME, 0, 0, 0}, true);
+  return SendClientMessage(window, "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, 2, 0, 0, 0});
+}
 
 bool Restore(uint32_t window) {
   xcb_connection_t* c = Connection();
   if (!c) return false;
   xcb_map_window(c, window);
-  return SendToManager(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
+  return SendClientMessage(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
 }
 
 }  // namespace platform::x11

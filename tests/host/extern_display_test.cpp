@@ -79,12 +79,15 @@ class DisplayExternTest : public HostTest {
  protected:
   void SetUp() override {
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X11 display (runs under xvfb-run)";
-    if (!OnPath("openbox")) GTEST_SKIP() << "needs the openbox window manager (scripts/setup.sh installs it)";
+    bool withManager = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) !=
+                       "WithoutWindowManager";
+    if (withManager && !OnPath("openbox"))
+      GTEST_SKIP() << "needs the openbox window manager (scripts/setup.sh installs it)";
     runtime = fs::temp_directory_path() / ("extern-display-" + std::to_string(::getpid()));
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    manager = ::fork();
+    manager = withManager ? ::fork() : -1;
     if (manager == 0) {
       int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 1);
@@ -117,6 +120,20 @@ class DisplayExternTest : public HostTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return value;
+  }
+
+  // The foreign client's exit status once it ended (it ends when asked to close);
+  // -1 when it still runs after 5 s.
+  int WaitForClient() {
+    for (Clock::time_point deadline = Clock::now() + std::chrono::seconds(5); Clock::now() < deadline;) {
+      int status = 0;
+      if (::waitpid(client, &status, WNOHANG) == client) {
+        client = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
   }
 
   fs::path runtime;
@@ -161,17 +178,23 @@ TEST_F(DisplayExternTest, AnotherProgramsWindow) {
   EXPECT_EQ(Eval("extern.activate(\"foreign window\")"), "1");
   EXPECT_EQ(EvalUntil("extern.get.foregroundwindow()", handle), handle);
   EXPECT_EQ(Eval("extern.close(\"foreign window\")"), "1");
-  int status = -1;
-  for (Clock::time_point deadline = Clock::now() + std::chrono::seconds(5); Clock::now() < deadline;) {
-    if (::waitpid(client, &status, WNOHANG) == client) {
-      client = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_EQ(client, -1) << "the foreign client was not asked to close";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(WaitForClient(), 0);
   EXPECT_EQ(EvalUntil("extern.get.handle(\"foreign window\")", "0"), "0");
+}
+
+// Without a window manager the top-level windows are the root window's children.
+TEST_F(DisplayExternTest, WithoutWindowManager) {
+  MakeWindow(0, 40, 40, 100, 100)->setWindowTitle("engine window");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(EvalUntil("extern.exists(\"foreign window\")", "1"), "1");
+  std::string handle = Eval("extern.get.handle(\"foreign window\")");
+  EXPECT_EQ(Eval("extern.get.titlefromhandle(" + handle + ")"), "foreign window");
+  EXPECT_EQ(Eval("extern.get.pos(" + handle + ")"), "300^^200^^120^^80");
+  EXPECT_EQ(Eval("extern.get.handle(\"engine window\")"), std::to_string(host::WindowHandle(0)));
+  EXPECT_EQ(Eval("extern.activate(\"foreign window\")"), "1");
+  EXPECT_EQ(EvalUntil("extern.get.foregroundwindow()", handle), handle);
+  EXPECT_EQ(Eval("extern.close(\"foreign window\")"), "1");
+  EXPECT_EQ(WaitForClient(), 0);
 }
 
 }  // namespace
