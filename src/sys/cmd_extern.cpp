@@ -237,12 +237,14 @@ Result IsHandle(Engine& e) {
 
 Result IsVisible(Engine& e) {
   uint32_t handle = HandleParam(e, 1);
+  if (handle == kOwnDesktopHandle) return "1";
   return lang::FlagText(IsEngine(handle) ? AskFlag(e, handle, host::WindowQuestion::kVisible) : x11::Viewable(handle));
 }
 
 // X11 has no disabled windows: an existing one takes input.
 Result IsEnabled(Engine& e) {
   uint32_t handle = HandleParam(e, 1);
+  if (handle == kOwnDesktopHandle) return "1";
   return lang::FlagText(IsEngine(handle) ? AskFlag(e, handle, host::WindowQuestion::kEnabled) : x11::Exists(handle));
 }
 

@@ -3,6 +3,8 @@
 // receive state as scripts read it.
 #include <unistd.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <cstdlib>
 #include <filesystem>
 
@@ -37,6 +39,11 @@ class ExternTest : public HostTest {
   std::string main, second;
 };
 
+std::string ScreenSize() {
+  QRect screen = QGuiApplication::primaryScreen()->geometry();
+  return std::to_string(screen.width()) + "^^" + std::to_string(screen.height());
+}
+
 struct Case {
   std::string expression;
   std::string expected;
@@ -62,7 +69,10 @@ TEST_F(ExternTest, WindowsByTitleAndHandle) {
       {"extern.ishandle(" + main + ")", "1"},
       {"extern.ishandle(" + std::to_string(host::WindowHandle(7)) + ")", "0"},  // a slot without a window
       {"extern.ishandle(" + std::to_string(platform::EngineHandle(1, 0)) + ")", "0"},  // no such engine
+      // Without a display of its own, the desktop is a window of the whole screen.
       {"extern.ishandle(extern.get.desktopwindow())", "1"},
+      {"extern.isvisible(extern.get.desktopwindow())", "1"},
+      {"extern.get.pos(extern.get.desktopwindow())", "0^^0^^" + ScreenSize()},
       {"extern.isvisible(" + second + ")", "1"},
       {"extern.isiconic(" + main + ")", "0"},
       {"extern.isenabled(" + main + ")", "1"},
