@@ -1,5 +1,4 @@
 // The message bus between engine processes (see MessageBus.h).
-//
 #include "platform/MessageBus.h"
 
 #include <dirent.h>
@@ -52,14 +51,19 @@ bool ParsePid(const char* name, const char* extension, int64_t& pid) {
   return value > 0;
 }
 
+// A published list: a plain file (never a pipe or a link), at most kMaxWindowFile bytes.
 std::vector<BusWindow> ReadWindowFile(const std::string& path, int64_t ownerPid) {
-  std::ifstream file(path, std::ios::binary);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return {};
   std::string bytes;
-  char chunk[4096];
-  while (file && bytes.size() < kMaxWindowFile) {
-    file.read(chunk, sizeof chunk);
-    bytes.append(chunk, static_cast<size_t>(file.gcount()));
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    char chunk[4096];
+    ssize_t n;
+    while (bytes.size() < kMaxWindowFile && (n = ::read(fd, chunk, sizeof chunk)) > 0)
+      bytes.append(chunk, static_cast<size_t>(n));
   }
+  ::close(fd);
   return ParseWindowList(bytes, ownerPid);
 }
 
