@@ -67,6 +67,42 @@ event.report
 event.end
 )lum";
 
+// Titled by its first argument, it finds the engine titled by its second, tells it
+// that it is ready, and once both are ready sends it 2000 numbers messages, each
+// waiting for its answer.
+constexpr char kCrossSenderScript[] = R"lum(
+event.load
+  app.title(app.getparam(1))
+  &ready = 0
+  &o = 0
+  doevent.find(20)
+event.end
+event.find
+  &o = extern.get.handle(app.getparam(2))
+  if(&o == 0)
+    doevent.find(20)
+  if.else
+    extern.sendnum(&o, 1)
+    doevent.go()
+  if.end
+event.end
+event.extern:received:num
+  if(extern.receivednum(0) == 1)
+    &ready = 1
+    doevent.go()
+  if.end
+event.end
+event.go
+  if(&ready == 1 && &o != 0)
+    &ready = 2
+    for(&i, 0, 2000)
+      extern.sendmessage(&o, 32773, 7, 0)
+    for.next
+    system.message("done")
+  if.end
+event.end
+)lum";
+
 class MessageBusTest : public ::testing::Test {
  protected:
   MessageBusTest() {
@@ -105,7 +141,8 @@ class MessageBusTest : public ::testing::Test {
   }
 
   // Starts an engine on the package offscreen, its standard output into `output`.
-  pid_t Start(const std::string& package, const fs::path& output) {
+  pid_t Start(const std::string& package, const fs::path& output, const std::string& title = {},
+              const std::string& other = {}) {
     std::string runtime = (folder / "runtime").string(), tmp = (folder / "tmp").string();
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -116,7 +153,8 @@ class MessageBusTest : public ::testing::Test {
       ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
       ::setenv("TMPDIR", tmp.c_str(), 1);
       ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      ::execl(RAZIVORIZ_PATH, RAZIVORIZ_PATH, package.c_str(), static_cast<char*>(nullptr));
+      ::execl(RAZIVORIZ_PATH, RAZIVORIZ_PATH, package.c_str(), title.c_str(), other.c_str(),
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
     started.push_back(pid);
@@ -282,6 +320,18 @@ TEST_F(MessageBusTest, KilledSenderAndHungReceiver) {
   EXPECT_EQ(WaitForExit(receiver), 0);
   // The sent message that timed out is still handled once the receiver runs again.
   EXPECT_EQ(Read(receiverOutput), "text later from 3333\nnumbers 9 0 9 0 after 5 from 3333\n");
+}
+
+// Two engines sending to each other at the same moment each answer the other's
+// messages while they wait for their own answers, instead of both waiting for the
+// time-out on every message.
+TEST_F(MessageBusTest, EnginesSendingToEachOtherAtOnce) {
+  std::string package = Package("cross", kCrossSenderScript);
+  fs::path first = folder / "first.out", second = folder / "second.out";
+  Start(package, first, "first", "second");
+  Start(package, second, "second", "first");
+  EXPECT_EQ(WaitForLines(first, 1), "done\n");
+  EXPECT_EQ(WaitForLines(second, 1), "done\n");
 }
 
 // A connection that sends something other than frames is dropped; the frames
