@@ -9,6 +9,7 @@
 //
 // Usage: bench_message_bus [ROUND_TRIPS]   (default 5000)
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,28 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// Processor time of this process, and of another one (kernel ticks, so only sums
+// over many runs mean much), in milliseconds.
+double OwnProcessorMs() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+double ProcessorMsOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int n = 3; n <= 15 && fields >> field; ++n)
+    if (n >= 14) ticks += std::stod(field);  // user and system time
+  return ticks * 1e3 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -195,6 +221,7 @@ int main(int argc, char** argv) {
   std::vector<double> transfers;
   uint32_t self = host::WindowHandle(0);
   int lost = 0;
+  double senderBefore = OwnProcessorMs(), receiverBefore = ProcessorMsOf(receiverPid);
   for (int run = 0; run < 11; ++run) {
     start = Clock::now();
     host::PostWindowMessage(engine, target, host::kTextTransferMessage, self, host::kTransferStart);
@@ -203,6 +230,8 @@ int main(int argc, char** argv) {
     lost += WaitForAnswer(engine) ? 0 : 1;
     transfers.push_back(Microseconds(Clock::now() - start) / 1000);
   }
+  double senderCpu = (OwnProcessorMs() - senderBefore) / 11;
+  double receiverCpu = (ProcessorMsOf(receiverPid) - receiverBefore) / 11;
   // Text transfers from a script loop of "send" statements.
   std::vector<double> scriptTransfers;
   for (int run = 0; run < 5; ++run) {
@@ -224,6 +253,7 @@ int main(int argc, char** argv) {
   std::printf("  %-40s %8.2f us  (%.2fx the ping-pong)\n", "sendmessage round trip, script loop", scriptRoundTrip,
               scriptRoundTrip / pingPong);
   std::printf("  %-40s %8.2f ms  (median of %zu)\n", "65000-character transfer", transfer, transfers.size());
+  std::printf("  %-40s %8.2f ms sender, %.2f ms receiver\n", "  processor time per transfer", senderCpu, receiverCpu);
   std::printf("  %-40s %8.2f ms  (median of %zu)\n", "65000-character transfer, script loop", scriptTransfer,
               scriptTransfers.size());
   std::printf("  round trip within 5x: %s; transfer under 20 ms: %s%s\n", roundTrip <= 5 * pingPong ? "ok" : "MISSED",

@@ -461,10 +461,11 @@ void MessageBus::CloseIncoming(int fd) {
   posted_.push_back({-1, std::move(gone)});
   ScheduleDeliver();
   // Messages already read from it are still delivered; their answers go nowhere.
-  for (Queued& queued : questions_)
+  auto forget = [fd](Queued& queued) {
     if (queued.fd == fd) queued.fd = -1;
-  for (Queued& queued : posted_)
-    if (queued.fd == fd) queued.fd = -1;
+  };
+  questions_.each(forget);
+  posted_.each(forget);
 }
 
 void MessageBus::Handle(Queued& queued) {
@@ -491,9 +492,7 @@ void MessageBus::Deliver() {
   deliverScheduled_ = false;
   std::shared_ptr<bool> alive = alive_;
   while (!questions_.empty() || !posted_.empty()) {
-    std::deque<Queued>& queue = questions_.empty() ? posted_ : questions_;
-    Queued queued = std::move(queue.front());
-    queue.pop_front();
+    Queued queued = questions_.empty() ? posted_.take_front() : questions_.take_front();
     Handle(queued);
     if (!*alive) return;
   }
@@ -508,8 +507,7 @@ void MessageBus::ScheduleDeliver() {
 void MessageBus::DeliverQuestions() {
   std::shared_ptr<bool> alive = alive_;
   while (!questions_.empty()) {
-    Queued queued = std::move(questions_.front());
-    questions_.pop_front();
+    Queued queued = questions_.take_front();
     Handle(queued);
     if (!*alive) return;
   }

@@ -25,7 +25,6 @@
 #include <QObject>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -97,6 +96,30 @@ class MessageBus : public QObject {
     int fd;  // the connection to answer on
     BusMessage message;
   };
+  // First in, first out, in one block that keeps its room between bursts (a text
+  // arrives as tens of thousands of messages).
+  struct Fifo {
+    std::vector<Queued> items;
+    size_t head = 0;
+    bool empty() const { return head == items.size(); }
+    size_t size() const { return items.size() - head; }
+    void push_back(Queued queued) { items.push_back(std::move(queued)); }
+    Queued take_front() {
+      Queued queued = std::move(items[head++]);
+      if (head == items.size()) {
+        items.clear();
+        head = 0;
+      } else if (head >= 4096 && head * 2 >= items.size()) {
+        items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+      }
+      return queued;
+    }
+    template <typename F>
+    void each(F f) {
+      for (size_t i = head; i < items.size(); ++i) f(items[i]);
+    }
+  };
 
   bool OpenFiles();
   void CloseFiles();
@@ -130,8 +153,8 @@ class MessageBus : public QObject {
   std::vector<BusWindow> published_;
   std::map<int64_t, Peer> peers_;
   std::map<int, Incoming> incoming_;
-  std::deque<Queued> posted_;     // posted messages, in arrival order
-  std::deque<Queued> questions_;  // sent messages and questions, served first
+  Fifo posted_;     // posted messages, in arrival order
+  Fifo questions_;  // sent messages and questions, served first
   std::vector<BusMessage> decoded_;  // frames of one read, reused
   uint32_t nextSerial_ = 1;
   bool deliverScheduled_ = false;

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <charconv>
 
 #include "host/ExternReceive.h"
 #include "host/TrazIvorizWin.h"
@@ -43,12 +44,13 @@ constexpr char kInvalidSlotMessage[] = "Invalid param ID (must be 0, 1, 2 or 3)"
 // plain decimal number is read exactly, anything else as arithmetic.
 uint32_t HandleParam(Engine& e, int n) {
   const std::string& text = Param(e, n);
-  size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
-  if (text.size() > at && text.size() - at <= 10 &&
-      std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    int64_t value = std::stoll(text.substr(at));
-    if (value <= 0xFFFFFFFFll) return static_cast<uint32_t>(at ? -value : value);
-  }
+  bool negative = !text.empty() && text[0] == '-';
+  const char* first = text.data() + (negative ? 1 : 0);
+  const char* last = text.data() + text.size();
+  uint64_t value = 0;
+  auto [end, error] = std::from_chars(first, last, value);
+  if (error == std::errc() && end == last && first != last && *first != '+' && value <= 0xFFFFFFFFull)
+    return static_cast<uint32_t>(negative ? 0u - value : value);
   return static_cast<uint32_t>(lang::IntParam(e, n));
 }
 std::string HandleText(uint32_t handle) { return lang::IntegerText(handle); }
