@@ -14,6 +14,9 @@
 
 namespace platform {
 
+// Engine window handles: bit 30 set, the process id in bits 8-29 and the window
+// index in bits 0-7, so a handle is unique across the user's processes, fits a
+// positive 32-bit integer and never equals an X11 window id (those use bits 0-28).
 inline constexpr uint32_t kEngineHandleBit = 0x40000000;
 
 constexpr uint32_t EngineHandle(int64_t pid, int index) {

@@ -10,10 +10,8 @@
 // neither list the folder nor connect to the sockets (and a connection from another
 // user id is refused anyway).
 //
-// Window handles of engine windows carry their process: bit 30 set, the process id
-// in bits 8-29 and the window index in bits 0-7, so a handle is unique across the
-// user's processes, fits a positive 32-bit integer and never equals an X11 window
-// id (those use bits 0-28).
+// Messages are addressed by window handle; an engine window's handle carries its
+// process id (BusFormat.h), so a message finds its engine without a look-up.
 //
 // Posted messages go into a per-receiver outbox written without blocking, in
 // batches; they arrive in posting order and are handed to the receiver's handler
