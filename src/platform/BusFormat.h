@@ -29,8 +29,8 @@ constexpr int HandleIndex(uint32_t handle) { return static_cast<int>(handle & 0x
 enum class BusKind : uint32_t {
   kPost = 1,    // a posted window message: no answer
   kSend = 2,    // a sent window message: answered with its result
-  kQuestion = 3,// a question about a window (message = what is asked): answered with a value and a text
-  kAnswer = 4,  // the answer to a sent message or a question
+  kQuestion = 3, // a question about a window (message = what is asked): answered with a value and a text
+  kAnswer = 4,   // the answer to a sent message or a question: the value in wParam, and a text
   // Never on the wire: handed to the handler, after every message that came from
   // it, when the connection of the process wParam closed (it ended, was killed or
   // gave up on this engine).

@@ -380,6 +380,33 @@ TEST_F(MessageBusTest, GarbledFramesEndTheConnection) {
   }
 }
 
+// A published window list is believed only for the handles of its owner, keeps
+// titles with line breaks whole, and ends at the first malformed entry.
+TEST(BusWindowList, ReadsOnlyWhatItsOwnerPublished) {
+  uint32_t own = platform::EngineHandle(42, 0), other = platform::EngineHandle(43, 1);
+  std::vector<platform::BusWindow> windows = {{own, 7, "two\nlines"}, {other, 0, "not its own"},
+                                              {own + 1, 0, ""}};
+  std::string text = platform::WindowListText(windows);
+  std::vector<platform::BusWindow> read = platform::ParseWindowList(text, 42);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].title, "two\nlines");
+  EXPECT_EQ(read[0].nativeId, 7u);
+  EXPECT_EQ(read[1].handle, own + 1);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } broken[] = {
+      {"title longer than the file", std::to_string(own) + " 0 50\nshort\n"},
+      {"no line break after the title", std::to_string(own) + " 0 3\nabcX"},
+      {"a number out of range", std::to_string(own) + " 99999999999 1\na\n"},
+      {"a title over the limit", std::to_string(own) + " 0 5000\n" + std::string(5000, 'a') + "\n"},
+      {"letters for a number", "x 0 1\na\n"},
+  };
+  for (const auto& c : broken) EXPECT_TRUE(platform::ParseWindowList(c.bytes, 42).empty()) << c.what;
+  // What precedes a malformed entry is kept.
+  EXPECT_EQ(platform::ParseWindowList(text + "garbage", 42).size(), 2u);
+}
+
 // Another user's process can neither list the bus nor connect to an engine.
 TEST_F(MessageBusTest, AnotherUserIsShutOut) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
