@@ -101,15 +101,26 @@ std::string TitleOf(Engine& e, uint32_t handle) {
   return x11::Title(handle).value_or(std::string());
 }
 
-// The innermost window at a screen point: this engine's, then the display's
-// topmost, then (without a window list of the display) any other engine's.
+// The innermost window at a screen point. On X11 the display knows which top-level
+// window is on top there; an engine's own windows are then narrowed to the script
+// window inside it. Elsewhere this engine's windows come first, then any other
+// engine's.
 uint32_t WindowAtPoint(Engine& e, int x, int y) {
-  uint32_t own = host::AskWindow(e, host::WindowHandle(0), host::WindowQuestion::kWindowAt, static_cast<uint32_t>(x),
-                                 static_cast<uint32_t>(y))
-                     .value_or(platform::BusAnswer{})
-                     .value;
-  if (own) return own;
-  if (x11::Available()) return FromDisplay(e, x11::WindowAt(x, y));
+  auto ownAt = [&e, x, y] {
+    return host::AskWindow(e, host::WindowHandle(0), host::WindowQuestion::kWindowAt, static_cast<uint32_t>(x),
+                           static_cast<uint32_t>(y))
+        .value_or(platform::BusAnswer{})
+        .value;
+  };
+  if (x11::Available()) {
+    uint32_t top = FromDisplay(e, x11::WindowAt(x, y));
+    if (IsEngine(top) && host::LocalWindowIndex(e, top) >= 0) {
+      uint32_t inner = ownAt();
+      return inner ? inner : top;
+    }
+    return top;
+  }
+  if (uint32_t own = ownAt()) return own;
   if (platform::MessageBus* bus = host::Bus(e))
     for (int64_t pid : bus->LiveEngines()) {
       std::optional<platform::BusAnswer> answer =

@@ -174,6 +174,9 @@ TEST_F(DisplayExternTest, AnotherProgramsWindow) {
   EXPECT_LT(width, 200);
   EXPECT_GE(height, 80);
   EXPECT_LT(height, 200);
+  std::string middle = std::to_string(left + width / 2) + ", " + std::to_string(top + height / 2);
+  EXPECT_EQ(Eval("extern.get.handlefrompoint(" + middle + ")"), handle);
+  EXPECT_EQ(Eval("extern.get.titlefrompoint(" + middle + ")"), "foreign window");
 
   EXPECT_EQ(Eval("extern.activate(\"foreign window\")"), "1");
   EXPECT_EQ(EvalUntil("extern.get.foregroundwindow()", handle), handle);
