@@ -248,10 +248,12 @@ Result IsHandle(Engine& e) {
   return lang::FlagText(IsEngine(handle) ? AskFlag(e, handle, host::WindowQuestion::kExists) : x11::Exists(handle));
 }
 
+// A minimised window counts as shown (X11 unmaps it).
 Result IsVisible(Engine& e) {
   uint32_t handle = HandleParam(e, 1);
   if (handle == kOwnDesktopHandle) return "1";
-  return lang::FlagText(IsEngine(handle) ? AskFlag(e, handle, host::WindowQuestion::kVisible) : x11::Viewable(handle));
+  if (IsEngine(handle)) return lang::FlagText(AskFlag(e, handle, host::WindowQuestion::kVisible));
+  return lang::FlagText(x11::Viewable(handle) || (x11::Exists(handle) && x11::Iconic(handle)));
 }
 
 // X11 has no disabled windows: an existing one takes input.
