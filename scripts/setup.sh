@@ -14,7 +14,7 @@ packages=(
   # media tests make their files with gst-launch-1.0; the media benchmark watches the sink
   gstreamer1.0-tools libgstreamer1.0-dev
   # libraries of the engine
-  libjpeg62-turbo-dev libcurl4-openssl-dev libsqlite3-dev
+  libjpeg62-turbo-dev libcurl4-openssl-dev libsqlite3-dev libxcb1-dev
   # peers and helpers used by tests and benchmarks
   xvfb xauth x11-utils openbox socat imagemagick tcl lua5.4 gzip desktop-file-utils xclip
 )

@@ -40,6 +40,7 @@ constexpr Library kLibraries[] = {
     {"treeview", gfx::OpenTreeView, {}},     // the tree view of script windows
     {"inputbox", gfx::OpenInputBox, {}},     // the input box of script windows
     {"disk", sys::OpenFileDialogs, {}},      // file and folder dialogs
+    {"extern", sys::OpenExtern, {}},         // other windows and messages between engines
     {"window", gfx::OpenWindow, {}},         // script windows
     {"draw", gfx::OpenDraw, {}},             // images and drawing
     {"draw", gfx::OpenDrawTextAndFiles, {}}, // draw text, load and save image files

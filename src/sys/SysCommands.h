@@ -11,5 +11,6 @@ void OpenKeyboard(lang::Engine& engine);
 void OpenShortcut(lang::Engine& engine);
 void OpenMenu(lang::Engine& engine);
 void OpenFileDialogs(lang::Engine& engine);
+void OpenExtern(lang::Engine& engine);
 
 }  // namespace sys
