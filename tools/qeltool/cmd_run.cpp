@@ -17,8 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "Checker.h"
+#include "Manifest.h"
 #include "Tool.h"
+#include "lang/Random.h"
 #include "lang/TextOps.h"
+#include "package/PackageFormat.h"
 
 namespace qeltool {
 
@@ -141,6 +145,7 @@ int Run(const std::vector<std::string>& args) {
     temporary.path = pattern;
     fs::path source = target;
     std::string name;
+    bool checked = false;
     if (fs::is_directory(source, error)) {
       name = fs::weakly_canonical(source, error).filename().string();
     } else if (EndsWith(target, ".lum")) {
@@ -150,6 +155,15 @@ int Run(const std::vector<std::string>& args) {
       fs::create_directory(stage, error);
       if (error || !fs::copy_file(source, stage / "identity.lum", error))
         return Fail("run", "cannot stage " + target);
+      // A lone script has no manifest: a fresh identity for this run, made quietly,
+      // and the checker's findings named by the script's own path.
+      Manifest manifest;
+      lang::Random random;
+      random.Seed(static_cast<uint64_t>(::time(nullptr)) ^ (static_cast<uint64_t>(::getpid()) << 32));
+      manifest.packageId = package::MakeUniqueId(random);
+      if (!WriteManifest(stage, manifest)) return Fail("run", "cannot stage " + target);
+      CheckPath(source, stderr);
+      checked = true;
       source = stage;
     } else {
       return Fail("run", target + " is neither a folder, a .lum script nor a .qel package");
@@ -158,7 +172,9 @@ int Run(const std::vector<std::string>& args) {
     package = (temporary.path / (name + ".qel")).string();
     // The build's report would mix with what the engine prints: standard output is
     // the engine's alone.
-    int built = RunAndWait({SelfPath(), "build", source.string(), "-o", package}, true);
+    std::vector<std::string> build = {SelfPath(), "build", source.string(), "-o", package};
+    if (checked) build.push_back("--no-check");
+    int built = RunAndWait(build, true);
     if (built != 0) return built;
   }
 
