@@ -351,6 +351,30 @@ void CheckArithmetic(std::string_view text, const SourceLine& line, size_t scrip
   });
 }
 
+// A variable reference ends at the first byte that is no name byte, so an index
+// with parentheses (&a[(&i+1)*2]) reads another element than it shows.
+void CheckIndexes(std::string_view text, const SourceLine& line, size_t script, std::vector<CheckFinding>& out) {
+  size_t open = std::string_view::npos;  // the "[" of the reference being read
+  bool found = false;
+  ForEachByte(text, [&](size_t i, bool outside) {
+    if (found || !outside) return;
+    const char c = text[i];
+    if (c == '[' && i > 0 && IsNameByte(text[i - 1])) open = i;
+    else if (c == ']') open = std::string_view::npos;
+    else if (c == '(' && open != std::string_view::npos) {
+      size_t start = open;
+      while (start > 0 && text[start - 1] != '&') --start;
+      const size_t close = text.find(']', i);
+      const std::string shown(text.substr(start > 0 ? start - 1 : 0, (close == std::string_view::npos ? text.size() : close + 1) - (start > 0 ? start - 1 : 0)));
+      out.push_back({script, line.number, "a parenthesis ends the variable reference inside the index of " + shown +
+                                              ": compute the index into a variable first"});
+      found = true;
+    } else if (open != std::string_view::npos && !IsNameByte(c) && c != '+' && c != '-' && c != '*' && c != '/' && c != '[') {
+      open = std::string_view::npos;
+    }
+  });
+}
+
 std::string CommandName(const std::vector<std::string>& words) {
   std::string name;
   for (size_t w = 0; w < words.size() && w < 4 && !words[w].empty(); ++w) {
@@ -395,6 +419,7 @@ std::vector<CheckFinding> CheckScripts(const std::vector<CheckedScript>& scripts
       if (line.compiled.empty()) continue;
       CheckDroppedText(source, line, s, findings);
       CheckArithmetic(source, line, s, findings);
+      CheckIndexes(source, line, s, findings);
       const auto commands = Commands(line.compiled);
       blocks.Statement(commands[0], line.number);
       for (size_t c = 0; c < commands.size(); ++c) {
