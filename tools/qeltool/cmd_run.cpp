@@ -19,6 +19,7 @@
 
 #include "Checker.h"
 #include "Manifest.h"
+#include "RunWatch.h"
 #include "Tool.h"
 #include "lang/Random.h"
 #include "lang/TextOps.h"
@@ -130,6 +131,12 @@ struct TemporaryFolder {
 };
 
 int Run(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "--watch") {
+    std::error_code error;
+    if (args.size() < 2 || !fs::is_directory(args[1], error)) return Fail("run", "--watch needs a source folder");
+    if (::access(EnginePath().c_str(), X_OK) != 0) return Fail("run", "cannot find the engine " + EnginePath());
+    return WatchAndRun(args[1], std::vector<std::string>(args.begin() + 2, args.end()), SelfPath(), EnginePath());
+  }
   if (args.empty()) return Fail("run", "missing DIR, FILE.lum or FILE.qel (see qeltool run --help)");
   const std::string& target = args[0];
   std::error_code error;
@@ -197,8 +204,9 @@ int RunThenPassOnSignal(const std::vector<std::string>& args) {
 
 const ToolRegistration kRegistration({
     "run",
-    "DIR|FILE.lum|FILE.qel [ARGS...]",
-    "build to a temporary package if needed and run the engine on it (ARGS follow the package)",
+    "DIR|FILE.lum|FILE.qel [ARGS...]  or  --watch DIR [ARGS...]",
+    "build to a temporary package if needed and run the engine on it (ARGS follow the package); "
+    "with --watch, rebuild and restart whenever a file of DIR changes (a failed build keeps the running one)",
     RunThenPassOnSignal,
 });
 
