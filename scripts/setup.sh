@@ -12,7 +12,7 @@ packages=(
   libqscintilla2-qt6-dev qt6-serialport-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # libraries of the engine
-  libjpeg62-turbo-dev libcurl4-openssl-dev libsqlite3-dev
+  libjpeg62-turbo-dev libcurl4-openssl-dev libsqlite3-dev libxcb1-dev
   # peers and helpers used by tests and benchmarks
   xvfb xauth x11-utils openbox socat imagemagick tcl lua5.4 gzip desktop-file-utils
   # WebP pictures for draw.load; the desktop integration test (xdg-mime, the MIME database)
