@@ -30,6 +30,15 @@ check "build shows the findings" "$(sed 's|^findings.lum|app/identity.lum|' "$fi
 check "no findings with --no-check" "" "$(grep ': warning: ' errors.txt)"
 check "the findings change nothing built" same "$(cmp -s checked.qel unchecked.qel && echo same)"
 
+# Hostile lines stay quick (the test's time limit) and say each name once: a quote
+# full of segment bytes, and calls nested 20,000 deep.
+{ printf 'x.y("'; head -c 200000 /dev/zero | tr '\0' '\016'; printf '")\n'; } > hostile.lum
+awk 'BEGIN { printf "x.y("; for (i = 0; i < 20000; i++) printf "f(1,"; printf "1"; for (i = 0; i <= 20000; i++) printf ")"; print "" }' >> hostile.lum
+"$qeltool" check hostile.lum > found.txt
+check "hostile lines" "hostile.lum:1: warning: calls x:y, which is neither a command nor a declared function
+hostile.lum:2: warning: calls x:y, which is neither a command nor a declared function
+hostile.lum:2: warning: calls f, which is neither a command nor a declared function" "$(cat found.txt)"
+
 "$qeltool" check missing.lum 2> errors.txt
 check "a missing file" "1 qeltool check: cannot find missing.lum" "$? $(cat errors.txt)"
 mkdir empty

@@ -88,14 +88,25 @@ bool HasSegment(const std::string& word) {
 
 std::string Word(const std::vector<std::string>& words, size_t n) { return n < words.size() ? words[n] : ""; }
 
-// Every command of a compiled line: the statement itself and each nested one.
+// Command words longer than this are no command (run-time words are short): a
+// segment opener that far from a parameter opener is text a quote carried in.
+constexpr size_t kLongestWords = 4096;
+
+// Every command of a compiled line: the statement itself and each nested one. One
+// pass from the end finds each opener's parameter opener, so a line full of
+// openers costs no more than its length times the longest command words.
 std::vector<std::vector<std::string>> Commands(std::string_view code) {
   std::vector<std::vector<std::string>> commands;
   commands.push_back(WordsAt(code, StatementStart(code)));
-  for (size_t i = 0; i + 1 < code.size(); ++i) {
-    if (code[i] != bytes::kSegOpen || code[i + 1] == '&' || code[i + 1] == bytes::kCondition) continue;
-    commands.push_back(WordsAt(code, i + 1));
+  std::vector<size_t> nested;
+  size_t paramOpen = std::string_view::npos;
+  for (size_t i = code.size(); i-- > 0;) {
+    if (code[i] == bytes::kParamOpen) paramOpen = i;
+    if (code[i] != bytes::kSegOpen || i + 1 >= code.size() || code[i + 1] == '&' || code[i + 1] == bytes::kCondition)
+      continue;
+    if (paramOpen != std::string_view::npos && paramOpen - i <= kLongestWords) nested.push_back(i + 1);
   }
+  for (auto at = nested.rbegin(); at != nested.rend(); ++at) commands.push_back(WordsAt(code, *at));
   return commands;
 }
 
@@ -422,19 +433,20 @@ std::vector<CheckFinding> CheckScripts(const std::vector<CheckedScript>& scripts
       CheckIndexes(source, line, s, findings);
       const auto commands = Commands(line.compiled);
       blocks.Statement(commands[0], line.number);
+      std::set<std::string> named;  // each name once per line
       for (size_t c = 0; c < commands.size(); ++c) {
         const std::vector<std::string>& words = commands[c];
         if (words.empty() || words[0].empty() || HasSegment(words[0])) continue;
         if (c == 0 && (words[0] == "event" || words[0] == "function")) continue;
         if (words[0] == "doevent") {
           const std::string name = Word(words, 1);
-          if (!name.empty() && !HasSegment(name) && !events.count(name))
+          if (!name.empty() && !HasSegment(name) && !events.count(name) && named.insert("event " + name).second)
             findings.push_back({s, line.number, "doevent." + name + " raises an event that no script declares (event." + name + ")"});
           continue;
         }
         if (IsKeyword(words[0])) continue;
         const std::string name = CommandName(words);
-        if (!HasSegment(name) && !functions.count(name))
+        if (!HasSegment(name) && !functions.count(name) && named.insert(name).second)
           findings.push_back({s, line.number, "calls " + name + ", which is neither a command nor a declared function"});
       }
     }
