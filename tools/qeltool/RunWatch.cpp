@@ -8,6 +8,8 @@
 // folder, removed at the end.
 #include "RunWatch.h"
 
+#include "Manifest.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -147,7 +149,14 @@ int Watch(const std::string& folder, const std::vector<std::string>& args, const
     std::fprintf(stderr, "qeltool run: %s (built in %ld ms)\n", restarting ? "restarted" : "started", built);
   };
 
+  // The first build may make the folder's package.ini: that is no change to rebuild for.
+  const bool hadManifest = fs::exists(fs::path(folder) / kManifestName, error);
   rebuild();
+  if (!hadManifest) {
+    alignas(inotify_event) char buffer[4096];
+    while (::read(watcher, buffer, sizeof buffer) > 0) {
+    }
+  }
   bool pending = false;
   while (!ending) {
     pollfd waits[2] = {{watcher, POLLIN, 0}, {signals, POLLIN, 0}};
