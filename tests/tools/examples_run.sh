@@ -2,7 +2,8 @@
 # Examples that run: every folder of examples/ and every ```lum block of the docs
 # (a whole script) passes the checker without findings and runs without a display
 # for a few seconds with no script error (the engine still running then, or ended by
-# itself with status 0). The getting-started page shows the clock example itself.
+# itself with status 0); a block followed by an ```output block must print exactly
+# that. The getting-started page shows the clock example itself.
 # usage: examples_run.sh QELTOOL SOURCE_DIR   (the engine beside the tool)
 set -u
 qeltool=$1
@@ -19,6 +20,9 @@ try_app() {
   status=$?
   [ $status -eq 124 ] && status=0
   check "$1: runs" "0 " "$status $(grep -i 'script error\|exception' errors.txt)"
+  if [ -e "$2.expected" ]; then
+    check "$1: output" "$(cat "$2.expected")" "$(cat out.txt)"
+  fi
 }
 
 for folder in "$source"/examples/*/; do
@@ -30,10 +34,13 @@ done
 # Each ```lum block of a page becomes the main script of a folder of its own.
 n=0
 for page in "$source"/docs/*.md "$source"/docs/commands/*.md; do
+  # A ```output block right after a ```lum block (blank lines between) is its output.
   awk -v prefix="block-$(basename "$page" .md)-" '
-    /^```lum$/ { inside = 1; count++; file = prefix count ".lum"; printf "" > file; next }
+    /^```lum$/ { inside = 1; count++; file = prefix count ".lum"; printf "" > file; last = count; next }
+    /^```output$/ && last { inside = 1; file = prefix last ".expected"; printf "" > file; last = 0; next }
     /^```$/ { inside = 0; next }
-    inside { print >> file }' "$page"
+    inside { print >> file; next }
+    /[^ ]/ { last = 0 }' "$page"
 done
 for block in block-*.lum; do
   [ -e "$block" ] || continue
