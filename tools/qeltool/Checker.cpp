@@ -386,6 +386,30 @@ void CheckIndexes(std::string_view text, const SourceLine& line, size_t script, 
   });
 }
 
+// "&window.count()" in a parameter reads the variable "window" and keeps
+// ".count()" as text: a "&" before a keyword with a sub-command is a slip for
+// the command. (After a ".", as in draw.&img.width(), the reference is a word.)
+void CheckKeywordReferences(std::string_view text, const SourceLine& line, size_t script,
+                            std::vector<CheckFinding>& out) {
+  const size_t start = ParametersStart(text);
+  if (start == std::string_view::npos) return;
+  bool found = false;
+  ForEachByte(text, [&](size_t i, bool outside) {
+    if (found || !outside || i < start || text[i] != '&' || text[i - 1] == '.') return;
+    size_t end = i + 1;
+    while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
+    std::string word(text.substr(i + 1, end - i - 1));
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (end >= text.size() || text[end] != '.' || !IsKeyword(word) || word == "s") return;
+    size_t call = end + 1;
+    while (call < text.size() && (IsNameByte(text[call]) && text[call] != '&')) ++call;
+    if (call >= text.size() || text[call] != '(') return;
+    out.push_back({script, line.number, "&" + word + " reads the variable " + word + ", not the command: write " +
+                                            std::string(text.substr(i + 1, call - i - 1)) + "(...) without the &"});
+    found = true;
+  });
+}
+
 std::string CommandName(const std::vector<std::string>& words) {
   std::string name;
   for (size_t w = 0; w < words.size() && w < 4 && !words[w].empty(); ++w) {
@@ -431,6 +455,7 @@ std::vector<CheckFinding> CheckScripts(const std::vector<CheckedScript>& scripts
       CheckDroppedText(source, line, s, findings);
       CheckArithmetic(source, line, s, findings);
       CheckIndexes(source, line, s, findings);
+      CheckKeywordReferences(source, line, s, findings);
       const auto commands = Commands(line.compiled);
       blocks.Statement(commands[0], line.number);
       std::set<std::string> named;  // each name once per line
