@@ -49,6 +49,26 @@ for block in block-*.lum; do
   mv "$block" "${block%.lum}/identity.lum"
   try_app "docs ${block%.lum}" "${block%.lum}"
 done
+# The clock remembers its place: moved, then closed, it starts there next time (the
+# same folder, so the same identity).
+cp -r "$source/examples/clock" remember
+cat >> remember/identity.lum <<'EOF2'
+event.initialize
+  doevent.report(500)
+event.end
+event.report
+  system.message("at "window.main.left()" "window.main.top())
+  window.main.pos(250, 120)
+  doevent.quit(300)
+event.end
+event.quit
+  app.close()
+event.end
+EOF2
+for expected in "at 100 100" "at 250 120"; do
+  check "the clock's place ($expected)" "$expected" "$(timeout 10 "$qeltool" run remember 2> /dev/null)"
+done
+
 check "the docs hold runnable blocks" yes "$([ $n -gt 0 ] && echo yes || echo no)"
 check "getting started shows the clock example" same \
   "$(cmp -s block-getting-started-1/identity.lum "$source/examples/clock/identity.lum" && echo same)"
