@@ -14,7 +14,7 @@ packages=(
   # libraries of the engine
   libjpeg62-turbo-dev libcurl4-openssl-dev libsqlite3-dev
   # peers and helpers used by tests and benchmarks
-  xvfb xauth x11-utils openbox socat imagemagick tcl lua5.4 gzip desktop-file-utils
+  xvfb xauth x11-utils openbox trayer socat imagemagick tcl lua5.4 gzip desktop-file-utils
 )
 
 missing=()
