@@ -12,17 +12,6 @@
 namespace hosttest {
 namespace {
 
-// Every handler notes its own event name ("e=NAME"; Seen gives the names).
-std::vector<std::string> Handlers(const std::vector<std::string>& events) {
-  std::vector<std::string> lines;
-  for (const std::string& name : events) {
-    lines.push_back("event." + name);
-    lines.push_back("note.e(\"" + name + "\")");
-    lines.push_back("event.end");
-  }
-  return lines;
-}
-
 class FilterTest : public HostTest {
  protected:
   // Window 0 named "app" with a window "kid" placed inside it.
@@ -31,13 +20,6 @@ class FilterTest : public HostTest {
     host::Windows(engine).at(0).name = "app";
     lang::FireEvent(engine, "go", true, 0, false);
     return host::Windows(engine).at(1).form;
-  }
-
-  // The names the handlers noted, joined by ",".
-  std::string Seen() {
-    std::string notes = "," + Notes();
-    for (size_t at; (at = notes.find(",e=")) != std::string::npos;) notes.erase(at + 1, 2);
-    return notes.substr(1);
   }
 };
 
