@@ -85,16 +85,22 @@ class DisplayDesktopTest : public HostTest {
 };
 
 TEST_F(DisplayDesktopTest, AppBarShrinksTheWorkArea) {
-  Load(Handlers({"appbar:poschanged:bar"}));
   MakeWindow(0, 0, 0, 20, 20);
   MakeWindow(1, 200, 200, 120, 40);
   host::Windows(engine).at(1).name = "bar";
   const std::string before = WorkArea();
   ASSERT_NE(before.find("= 0, 0, 1024, 768"), std::string::npos) << before;
 
-  Run({"window.1.appbar.enable(1)", "window.1.appbar.refreshpos(3)"}, Handlers({"appbar:poschanged:bar"}));
+  Run({"window.1.appbar.enable(1)", "window.1.appbar.refreshpos(3)"},
+      Handlers({"appbar:poschanged:bar", "system:desktop:changed"}));
   EXPECT_TRUE(WaitFor([] { return WorkArea().find("= 0, 0, 1024, 728") != std::string::npos; })) << WorkArea();
-  EXPECT_TRUE(WaitFor([this] { return Seen().find("appbar:poschanged:bar") != std::string::npos; }));
+  // The work area's change reaches the bar and window 0.
+  std::string seen;
+  EXPECT_TRUE(WaitFor([&] {
+    seen += Seen() + ",";
+    return seen.find("appbar:poschanged:bar") != std::string::npos &&
+           seen.find("system:desktop:changed") != std::string::npos;
+  })) << seen;
   EXPECT_EQ(host::Windows(engine).at(1).form->frameGeometry(), QRect(0, 728, 1024, 40));
   const std::string type = Output("xprop -id " + std::to_string(host::Windows(engine).at(1).form->winId()) +
                                   " _NET_WM_WINDOW_TYPE");
