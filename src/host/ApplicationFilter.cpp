@@ -72,7 +72,8 @@ class ApplicationFilter : public QObject {
         break;
       case QEvent::Move:
       case QEvent::Resize:
-        if (receiver->isWidgetType() &&
+        // Windows of the engine, not the tray's icon window (the desktop's, in effect).
+        if (receiver->isWidgetType() && !IsStatusIconWidget(static_cast<QWidget*>(receiver)) &&
             (static_cast<QWidget*>(receiver)->isWindow() || dynamic_cast<TrazIvorizWin*>(receiver)))
           Raise("window:moved", true);
         break;
