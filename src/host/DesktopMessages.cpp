@@ -38,7 +38,10 @@ int gSignalPipe[2] = {-1, -1};
 void OnSigterm(int) {
   const int saved = errno;
   const char byte = 1;
-  if (gSignalPipe[1] >= 0) [[maybe_unused]] auto written = ::write(gSignalPipe[1], &byte, 1);
+  if (gSignalPipe[1] >= 0) {
+    const ssize_t written = ::write(gSignalPipe[1], &byte, 1);  // a full pipe has a stop pending already
+    (void)written;
+  }
   errno = saved;
 }
 

@@ -9,7 +9,8 @@
 //   "window:sizing" first. The engine's own moves raise neither.
 // - Activation raises "window:gotfocus" or "window:lostfocus", except while the
 //   window's focus hold-off is above 0: each activation change then only counts it
-//   down (window 0 ignores its first two this way).
+//   down (window 0 ignores its first two this way). Only top-level windows are
+//   activated.
 #include <QMoveEvent>
 
 #include "host/TrazIvorizWin.h"
@@ -38,6 +39,9 @@ void TrazIvorizWin::HandleMessage(QEvent* event) {
       return;
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
+      // Qt passes a window's activation on to the widgets inside it; a window placed
+      // inside another is not activated itself.
+      if (!isWindow()) return;
       if (focusHoldOff_ <= 0 && !Raise(event->type() == QEvent::WindowActivate ? "window:gotfocus" : "window:lostfocus"))
         return;
       if (focusHoldOff_ > 0) --focusHoldOff_;

@@ -114,10 +114,16 @@ TEST_F(FilterTest, MovesRaiseTheirEventsOnceAndTheDesktopsOwnMovesMore) {
 }
 
 TEST_F(FilterTest, FocusEventsWaitForTheHoldOff) {
-  Load(Handlers({"window:gotfocus", "window:lostfocus", "window:gotfocus:kid", "gotfocus", "lostfocus"}));
+  Load(Handlers({"window:gotfocus", "window:lostfocus", "window:gotfocus:kid", "window:gotfocus:inner",
+                 "window:lostfocus:inner", "gotfocus", "lostfocus"}));
   host::TrazIvorizWin* main = MakeWindow(0, 10, 10, 50, 40);
   host::TrazIvorizWin* kid = MakeWindow(1, 100, 10, 50, 40);
   host::Windows(engine).at(1).name = "kid";
+  // A window placed inside window 0 shares its activation but raises nothing of it.
+  host::TrazIvorizWin* inner = MakeWindow(2, 0, 0, 10, 10);
+  host::Windows(engine).at(2).name = "inner";
+  inner->setParent(main);
+  inner->show();
   auto send = [](QWidget* form, QEvent::Type type) {
     QEvent event(type);
     QCoreApplication::sendEvent(form, &event);
