@@ -144,18 +144,27 @@ bool IsStatusIconWidget(const QWidget* widget) {
   return widget && widget->window() && widget->window()->inherits("QSystemTrayIconSys");
 }
 
-bool HandleStatusIconMouse(lang::Engine& engine, QWidget* widget, QMouseEvent* event) {
+namespace {
+
+// The window whose icon the tray shows in `widget` (the icon's geometry is that
+// window's place on the screen), or -1.
+int IconWindowAt(lang::Engine& engine, const QWidget* widget, QPoint at) {
   StatusIconState& state = Icons(engine);
-  const QPoint at = event->globalPosition().toPoint();
   for (int index = 0; index < WindowTable::kSlots; ++index) {
     QSystemTrayIcon* icon = state.icons[static_cast<size_t>(index)].get();
     if (!icon || !icon->isVisible()) continue;
-    // The icon's window is where the tray put it: the icon's geometry.
-    if (!icon->geometry().contains(at) && icon->geometry() != widget->window()->geometry()) continue;
-    state.rawMouse[static_cast<size_t>(index)] = true;
-    RaiseMouse(engine, index, event->button(), event->type());
-    break;
+    if (icon->geometry().contains(at) || icon->geometry() == widget->window()->geometry()) return index;
   }
+  return -1;
+}
+
+}  // namespace
+
+bool HandleStatusIconMouse(lang::Engine& engine, QWidget* widget, QMouseEvent* event) {
+  const int index = IconWindowAt(engine, widget, event->globalPosition().toPoint());
+  if (index < 0) return false;
+  Icons(engine).rawMouse[static_cast<size_t>(index)] = true;
+  RaiseMouse(engine, index, event->button(), event->type());
   return false;
 }
 

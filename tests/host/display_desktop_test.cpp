@@ -123,16 +123,18 @@ TEST_F(DisplayDesktopTest, StatusIconShowsInTheTrayAndRaisesItsMouseEvents) {
   Run({"window.main.statusicon.show(\"tip\", \"\")"}, handlers);
   QSystemTrayIcon* icon = host::StatusIconOf(engine, 0);
   ASSERT_NE(icon, nullptr);
-  // The tray embeds the icon's window: it gets a place on the screen.
-  QWidget* shown = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
+  // The tray embeds the icon's window: it gets a place on the screen. (Qt may make
+  // that window anew meanwhile: it is looked for before each use.)
+  auto shown = [icon]() -> QWidget* {
     for (QWidget* widget : QApplication::topLevelWidgets())
-      if (host::IsStatusIconWidget(widget) && widget->isVisible() && !icon->geometry().isEmpty()) shown = widget;
-    return shown != nullptr;
-  })) << "the icon never appeared in the tray";
+      if (host::IsStatusIconWidget(widget) && widget->isVisible() && !icon->geometry().isEmpty()) return widget;
+    return nullptr;
+  };
+  ASSERT_TRUE(WaitFor([&] { return shown() != nullptr; })) << "the icon never appeared in the tray";
 
-  QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(4, 4));
-  QTest::mouseClick(shown, Qt::RightButton, {}, QPoint(4, 4));
+  QTest::mouseClick(shown(), Qt::LeftButton, {}, QPoint(4, 4));
+  ASSERT_TRUE(WaitFor([&] { return shown() != nullptr; }));
+  QTest::mouseClick(shown(), Qt::RightButton, {}, QPoint(4, 4));
   WaitFor([] { return false; }, 300);  // a context menu, if any, comes and goes
   EXPECT_EQ(Seen(),
             "statusicon:mouse:down:app,statusicon:mouse:up:app,statusicon:mouse:rightclick:app,"
