@@ -56,6 +56,20 @@ TEST_F(FilterTest, ClickOnAChildWindowRaisesTheGlobalButtonEventsFirst) {
   EXPECT_EQ(Seen(), "mouse:down:kid");
 }
 
+TEST_F(FilterTest, APressOnAnInactiveWindowActivatesItFirst) {
+  Load(Handlers({"mouse:global:activate", "mouse:global:left:down"}));
+  host::TrazIvorizWin* main = MakeWindow(0, 10, 10, 50, 40);
+  host::TrazIvorizWin* other = MakeWindow(1, 100, 10, 50, 40);
+  QApplication::setActiveWindow(other);
+  if (QApplication::activeWindow() != other) GTEST_SKIP() << "this display activates no windows";
+  QTest::mousePress(main, Qt::LeftButton, {}, QPoint(5, 5));
+  QApplication::setActiveWindow(main);
+  QTest::mouseRelease(main, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mousePress(main, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(main, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(Seen(), "mouse:global:activate,mouse:global:left:down,mouse:global:left:down");
+}
+
 TEST_F(FilterTest, KeysStoreTheLastGlobalKeyOncePerKeyWhereverTheyAreTyped) {
   std::vector<std::string> script = {"event.go", "window.main.create(1,kid,0,0,0,0)", "event.end",
                                      "event.keyboard:global:down:app", "note.down(keyboard.global.code())",
