@@ -16,7 +16,7 @@ packages=(
   # libraries of the engine
   libjpeg62-turbo-dev libcurl4-openssl-dev libsqlite3-dev libxcb1-dev
   # peers and helpers used by tests and benchmarks
-  xvfb xauth x11-utils openbox socat imagemagick tcl lua5.4 gzip desktop-file-utils xclip
+  xvfb xauth x11-utils openbox trayer socat imagemagick tcl lua5.4 gzip desktop-file-utils xclip
   # WebP pictures for draw.load; the desktop integration test (xdg-mime, the MIME database)
   qt6-image-formats-plugins xdg-utils shared-mime-info libglib2.0-bin
 )

@@ -74,5 +74,7 @@ std::span<const lang::SubCommand> StateOperations();
 std::span<const lang::SubCommand> ZOrderOperations();
 std::span<const lang::SubCommand> HierarchyOperations();
 std::span<const lang::SubCommand> TransparencyOperations();
+std::span<const lang::SubCommand> AppBarOperations();
+std::span<const lang::SubCommand> StatusIconOperations();
 
 }  // namespace gfx

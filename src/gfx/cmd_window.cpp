@@ -97,7 +97,8 @@ std::span<const lang::SubCommand> Operations() {
   static const std::vector<lang::SubCommand> joined = [] {
     std::vector<lang::SubCommand> rows;
     for (auto topic : {GeometryOperations(), StyleOperations(), StateOperations(), ZOrderOperations(),
-                       HierarchyOperations(), TransparencyOperations(), ShapeOperations()})
+                       HierarchyOperations(), TransparencyOperations(), ShapeOperations(), AppBarOperations(),
+                       StatusIconOperations()})
       rows.insert(rows.end(), topic.begin(), topic.end());
     return rows;
   }();

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "host/ApplicationFilter.h"
+#include "host/DesktopMessages.h"
 #include "host/ExternReceive.h"
 #include "host/QtImageView.h"
 #include "host/HostState.h"
@@ -60,6 +62,8 @@ TrazIvorizWin* CreateScriptWindow(lang::Engine& engine, int index) {
     slot.positionY = static_cast<float>(form->y()) * 100.0f;
     form->loadPending_ = true;
     form->focusHoldOff_ = 2;
+    InstallApplicationFilter(engine);
+    InstallDesktopMessages(engine);
     QScreen* screen = QGuiApplication::primaryScreen();
     windows.lowColorDisplay = screen && screen->depth() < 16;
     engine.random.Seed(static_cast<uint64_t>(::time(nullptr)));
@@ -144,6 +148,7 @@ void TrazIvorizWin::enterEvent(QEnterEvent*) {
 }
 
 bool TrazIvorizWin::event(QEvent* event) {
+  HandleMessage(event);
   if (event->type() == QEvent::WindowActivate && isVisible()) Raise("window:activate");
   if (event->type() == QEvent::WindowDeactivate && isVisible()) Raise("window:deactivate");
   return QWidget::event(event);

@@ -49,6 +49,13 @@ class TrazIvorizWin : public QWidget {
   bool HandleKeyDown(QKeyEvent* event);
   bool HandleKeyUp(QKeyEvent* event);
 
+  // Focus-change notifications still to ignore (window 0 starts with 2).
+  int focusHoldOff() const { return focusHoldOff_; }
+
+  // The window's message map: moves, focus changes, and moving or sizing by the
+  // desktop (TrazIvorizWinMessages.cpp). Runs before the toolkit's own handling.
+  void HandleMessage(QEvent* event);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -325,10 +325,15 @@ void ReportScriptNote(Engine& engine, std::string_view message, std::string_view
 }
 
 void RaiseScriptException(Engine& engine, std::string_view message, std::string_view detail) {
-  ReportScriptNote(engine, message, detail);
+  constexpr std::string_view kName = "exception";
+  const bool handled = !engine.script.EventLines(kName).empty();
+  std::string told(detail);
+  if (!handled) told += std::string(told.empty() ? "" : "; ") + "no exception handler: the engine stops";
+  ReportScriptNote(engine, message, told);
   engine.state.lastError = std::string(message);
-  FireEvent(engine, "exception", false, 0, false);
+  FireEvent(engine, kName, false, 0, false);
   engine.state.abandonLine = true;
+  if (!handled) engine.host().RequestTerminate(engine);
 }
 
 void ReportScriptError(Engine& engine, std::string_view message, std::string_view detail) {

@@ -48,7 +48,9 @@ void ReportScriptError(Engine& engine, std::string_view message, std::string_vie
 void ReportScriptNote(Engine& engine, std::string_view message, std::string_view detail = {});
 // Abandons the statement as an exception that reached the application loop: the
 // message becomes the last error and "exception" is raised (queued, window 0, no
-// suffix). The host is told as by ReportScriptNote.
+// suffix). The host is told as by ReportScriptNote. A script that declares no
+// "exception" handler has nothing to take the exception: the engine then stops
+// (the host's termination, without "unload" and "terminate").
 void RaiseScriptException(Engine& engine, std::string_view message, std::string_view detail = {});
 
 // A growth the memory budget refused (or an allocation that failed): queues

@@ -112,6 +112,25 @@ class HostTest : public ::testing::Test {
 
   void AdvanceClock(uint32_t milliseconds) { qtHost.tickOffset += milliseconds; }
 
+  // Handlers that note their own event names ("e=NAME"; Seen gives the names):
+  // names may be longer than a command word.
+  static std::vector<std::string> Handlers(const std::vector<std::string>& events) {
+    std::vector<std::string> lines;
+    for (const std::string& name : events) {
+      lines.push_back("event." + name);
+      lines.push_back("note.e(\"" + name + "\")");
+      lines.push_back("event.end");
+    }
+    return lines;
+  }
+
+  // The names the handlers of Handlers noted, joined by ",".
+  std::string Seen() {
+    std::string notes = "," + Notes();
+    for (size_t at; (at = notes.find(",e=")) != std::string::npos;) notes.erase(at + 1, 2);
+    return notes.substr(1);
+  }
+
   host::QtHost qtHost{&engine};
   lang::Engine engine;
   host::IdleLoop idle{engine};

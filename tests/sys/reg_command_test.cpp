@@ -113,6 +113,9 @@ TEST_F(RegCommandTest, ValuesThatAreNotTextAreReportedAsExceptions) {
             platform::RegistryStatus::kOk);
   EXPECT_EQ(e.Run("reg.load(.count.d)"), "<nothing>");
   EXPECT_EQ(e.engine.state.lastError, "Invalid data type for 'count'");
+  // No "exception" handler took it: the engine stops.
+  EXPECT_TRUE(e.engine.state.terminating);
+  e.engine.state.terminating = false;
   e.engine.state.abandonLine = false;
   e.engine.state.lastError.clear();
   EXPECT_EQ(e.Run("reg.read(Software\\dedozeved\\F\\P.count.d)"), "<nothing>");
