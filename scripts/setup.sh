@@ -15,6 +15,7 @@ packages=(
   libjpeg62-turbo-dev libcurl4-openssl-dev libsqlite3-dev
   # peers and helpers used by tests and benchmarks
   xvfb xauth x11-utils openbox socat imagemagick tcl lua5.4 gzip desktop-file-utils
+  python3 python3-pyftpdlib curl openssl
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include "gfx/ScreenMouseCommands.h"
 #include "gfx/TextDrawing.h"
 #include "gfx/WindowCommand.h"
+#include "net/InternetCommands.h"
 #include "sys/SettingsCommands.h"
 #include "sys/SysCommands.h"
 #endif
@@ -43,6 +44,7 @@ constexpr Library kLibraries[] = {
     {"screen", gfx::OpenScreen, {}},         // monitors and screen pixels
     {"mouse", gfx::OpenMouse, {}},           // the pointer
     {"system", gfx::OpenClipboard, {}},      // system clipboard: texts and images
+    {"inet", net::OpenInet, {}},             // HTTP and HTTPS, network state
     {"browser", nullptr, "browser"},         // the embedded web browser
     {"sound", nullptr, "media"},             // sound and media channels
     {"sci", nullptr, "editor"},              // the code editor control
