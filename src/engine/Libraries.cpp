@@ -45,6 +45,7 @@ constexpr Library kLibraries[] = {
     {"mouse", gfx::OpenMouse, {}},           // the pointer
     {"system", gfx::OpenClipboard, {}},      // system clipboard: texts and images
     {"inet", net::OpenInet, {}},             // HTTP and HTTPS, network state
+    {"udp", net::OpenUdp, {}},               // datagrams
     {"browser", nullptr, "browser"},         // the embedded web browser
     {"sound", nullptr, "media"},             // sound and media channels
     {"sci", nullptr, "editor"},              // the code editor control
