@@ -46,6 +46,7 @@ constexpr Library kLibraries[] = {
     {"system", gfx::OpenClipboard, {}},      // system clipboard: texts and images
     {"inet", net::OpenInet, {}},             // HTTP and HTTPS, network state
     {"udp", net::OpenUdp, {}},               // datagrams
+    {"ftp", net::OpenFtp, {}},               // uploads to FTP servers
     {"browser", nullptr, "browser"},         // the embedded web browser
     {"sound", nullptr, "media"},             // sound and media channels
     {"sci", nullptr, "editor"},              // the code editor control

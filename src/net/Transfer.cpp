@@ -155,6 +155,10 @@ HttpHead Transfer::head() const {
   std::lock_guard lock(mutex_);
   return headReady_ ? head_ : HttpHead();
 }
+uint64_t Transfer::uploaded() const {
+  std::lock_guard lock(mutex_);
+  return uploaded_;
+}
 int Transfer::status() const {
   std::lock_guard lock(mutex_);
   return headReady_ ? head_.status() : 0;
@@ -239,10 +243,19 @@ struct TransferCallbacks {
     return n;
   }
 
-  static int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+  static size_t OnFileUpload(char* buffer, size_t size, size_t count, void* user) {
+    return std::fread(buffer, 1, size * count, static_cast<FILE*>(user));
+  }
+
+  static int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded) {
     Transfer& t = *static_cast<Transfer*>(user);
     std::lock_guard lock(t.mutex_);
     if (t.cancel_) return 1;
+    if (static_cast<uint64_t>(uploaded) != t.uploaded_) {
+      t.uploaded_ = static_cast<uint64_t>(uploaded);
+      if (t.request_.onUploadProgress)
+        t.request_.onUploadProgress(static_cast<uint64_t>(uploadTotal), static_cast<uint64_t>(uploaded));
+    }
     int64_t now = NowMs();
     uint64_t moved = static_cast<uint64_t>(downloaded) + static_cast<uint64_t>(uploaded);
     if (moved != t.lastMoved_) {
@@ -313,6 +326,31 @@ void Transfer::Run(void* handle) {
   }
   char error[CURL_ERROR_SIZE] = {};
   curl_slist* headers = nullptr;
+  curl_slist* quote = nullptr;
+  curl_slist* preQuote = nullptr;
+  FILE* file = nullptr;
+  if (!request_.uploadFile.empty()) {
+    file = std::fopen(request_.uploadFile.c_str(), "rb");
+    int64_t size = -1;
+    if (file && fseeko(file, 0, SEEK_END) == 0) size = ftello(file);
+    if (!file || size < 0 || static_cast<uint64_t>(size) < request_.uploadFrom ||
+        fseeko(file, static_cast<off_t>(request_.uploadFrom), SEEK_SET) != 0) {
+      if (file) std::fclose(file);
+      EndUnstarted(Failure::Other, "the local file " + request_.uploadFile + " cannot be read from byte " +
+                                       std::to_string(request_.uploadFrom));
+      return;
+    }
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &TransferCallbacks::OnFileUpload);
+    curl_easy_setopt(curl, CURLOPT_READDATA, file);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size - static_cast<int64_t>(request_.uploadFrom)));
+  }
+  for (const std::string& command : request_.quote) quote = curl_slist_append(quote, command.c_str());
+  for (const std::string& command : request_.preQuote) preQuote = curl_slist_append(preQuote, command.c_str());
+  if (quote) curl_easy_setopt(curl, CURLOPT_QUOTE, quote);
+  if (preQuote) curl_easy_setopt(curl, CURLOPT_PREQUOTE, preQuote);
+  if (request_.nobody) curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  if (request_.ascii) curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 1L);
   std::pair<const std::string*, size_t> upload{&request_.body, 0};
 
   curl_easy_setopt(curl, CURLOPT_URL, request_.url.c_str());
@@ -363,6 +401,9 @@ void Transfer::Run(void* handle) {
 
   CURLcode code = curl_easy_perform(curl);
   curl_slist_free_all(headers);
+  curl_slist_free_all(quote);
+  curl_slist_free_all(preQuote);
+  if (file) std::fclose(file);
 
   std::lock_guard lock(mutex_);
   if (code != CURLE_OK) {

@@ -39,6 +39,17 @@ struct TransferRequest {
   std::string user, password;
   bool connectOnly = false;  // reach the server (and log in for ftp), transfer nothing
   bool followRedirects = true;
+  // FTP: the operation without a transfer (log in, change folder, commands).
+  bool nobody = false;
+  std::vector<std::string> quote;     // FTP commands after logging in
+  std::vector<std::string> preQuote;  // FTP commands right before the transfer command
+  // An upload of a local file from a byte position (FTP STOR).
+  std::string uploadFile;
+  uint64_t uploadFrom = 0;
+  bool ascii = false;  // transfer type A instead of I
+  // Called on the worker whenever more of an upload was sent: (bytes of the
+  // transfer, bytes sent so far).
+  std::function<void(uint64_t, uint64_t)> onUploadProgress;
 };
 
 // Why a transfer failed, for authors (never holds credentials).
@@ -69,6 +80,7 @@ class Transfer {
   std::string failureText() const;  // for authors
   HttpHead head() const;            // a copy of the final head (empty before it)
   int status() const;
+  uint64_t uploaded() const;  // bytes of an upload sent so far
 
   const TransferRequest& request() const { return request_; }
   const TransferLimits& limits() const { return limits_; }
@@ -99,6 +111,7 @@ class Transfer {
   // Time keeping of the worker (milliseconds of a steady clock).
   int64_t started_ = 0, lastMove_ = 0, blocked_ = 0;
   uint64_t lastMoved_ = 0;
+  uint64_t uploaded_ = 0;
 };
 
 // A thread that runs transfers one after another on one libcurl handle, so
