@@ -101,28 +101,23 @@ void Transfer::WaitDone() {
 
 bool Transfer::Read(size_t count, std::string& out) {
   std::unique_lock lock(mutex_);
-  WaitFor(lock, [&] { return done_ || pending_.size() - pendingTaken_ >= count; });
-  size_t have = pending_.size() - pendingTaken_;
-  if (have == 0 && failure_ != Failure::None) return false;
-  size_t take = std::min(count, have);
-  out.append(pending_, pendingTaken_, take);
-  pendingTaken_ += take;
-  // Drop what was handed out once it is most of the buffer, so it is moved rarely.
-  if (pendingTaken_ == pending_.size()) {
-    pending_.clear();
-    pendingTaken_ = 0;
-  } else if (pendingTaken_ > kReadAhead / 2) {
-    pending_.erase(0, pendingTaken_);
-    pendingTaken_ = 0;
-  }
+  WaitFor(lock, [&] { return done_ || pendingUsed_ >= count; });
+  if (pendingUsed_ == 0 && failure_ != Failure::None) return false;
+  size_t take = std::min(count, pendingUsed_);
+  size_t first = std::min(take, pendingSize_ - pendingStart_);
+  out.append(pending_.get() + pendingStart_, first);
+  out.append(pending_.get(), take - first);
+  pendingStart_ = pendingSize_ ? (pendingStart_ + take) % pendingSize_ : 0;
+  pendingUsed_ -= take;
+  if (pendingUsed_ == 0) pendingStart_ = 0;
   changed_.notify_all();  // the worker may wait for room
   return true;
 }
 
 size_t Transfer::Available() {
   std::unique_lock lock(mutex_);
-  WaitFor(lock, [this] { return done_ || pending_.size() > pendingTaken_; });
-  return pending_.size() - pendingTaken_;
+  WaitFor(lock, [this] { return done_ || pendingUsed_ > 0; });
+  return pendingUsed_;
 }
 
 void Transfer::Cancel() {
@@ -209,6 +204,20 @@ struct TransferCallbacks {
     return size * count;
   }
 
+  // Makes room for at least `needed` bytes, keeping the waiting ones in order.
+  static void GrowRing(Transfer& t, size_t needed) {
+    size_t size = std::max<size_t>(t.pendingSize_ ? t.pendingSize_ * 2 : 64 * 1024, needed);
+    std::unique_ptr<char[]> bigger(new char[size]);
+    size_t first = std::min(t.pendingUsed_, t.pendingSize_ - t.pendingStart_);
+    if (t.pendingUsed_) {
+      std::memcpy(bigger.get(), t.pending_.get() + t.pendingStart_, first);
+      std::memcpy(bigger.get() + first, t.pending_.get(), t.pendingUsed_ - first);
+    }
+    t.pending_ = std::move(bigger);
+    t.pendingSize_ = size;
+    t.pendingStart_ = 0;
+  }
+
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     Transfer& t = *static_cast<Transfer*>(user);
     size_t bytes = size * count;
@@ -220,17 +229,24 @@ struct TransferCallbacks {
       return 0;
     }
     t.received_ += bytes;
-    t.pending_.append(data, bytes);
-    t.Wake();
-    if (t.pending_.size() - t.pendingTaken_ >= kReadAhead) {
+    if (t.pendingUsed_ + bytes > t.pendingSize_ && t.pendingSize_ >= kReadAhead) {
+      // The ring is full: wait until the script took at least half of it, so the
+      // worker is woken once per megabytes, not once per read.
       int64_t since = NowMs();
-      t.changed_.wait(lock, [&t] { return t.cancel_ || t.pending_.size() - t.pendingTaken_ < kReadAhead; });
+      t.changed_.wait(lock, [&t] { return t.cancel_ || t.pendingUsed_ <= t.pendingSize_ / 2; });
       // Waiting for the script is neither a stall nor part of the transfer's time.
       int64_t now = NowMs();
       t.blocked_ += now - since;
       t.lastMove_ = now;
       if (t.cancel_) return 0;
     }
+    if (t.pendingUsed_ + bytes > t.pendingSize_) GrowRing(t, t.pendingUsed_ + bytes);
+    size_t end = (t.pendingStart_ + t.pendingUsed_) % t.pendingSize_;
+    size_t first = std::min(bytes, t.pendingSize_ - end);
+    std::memcpy(t.pending_.get() + end, data, first);
+    std::memcpy(t.pending_.get(), data + first, bytes - first);
+    t.pendingUsed_ += bytes;
+    t.Wake();
     return bytes;
   }
 

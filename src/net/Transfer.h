@@ -3,9 +3,8 @@
 // their order, yet the statement stays synchronous for the script.
 //
 // Invariants: the worker writes a transfer's shared fields only under its mutex;
-// the script thread takes body bytes out of `pending`, which never holds more than
-// the read-ahead window plus one delivery of libcurl; `received` never passes the
-// size limit (the transfer fails first).
+// body bytes wait for the script in `pending`, a ring that grows to the read-ahead
+// window at most (a long download then allocates nothing more); `received` never passes the size limit (the transfer fails first).
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -98,8 +97,11 @@ class Transfer {
   const TransferLimits limits_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::string pending_;
-  size_t pendingTaken_ = 0;  // bytes at the front of pending_ already handed out
+  // The ring of body bytes: `pendingUsed_` bytes from `pendingStart_`, wrapping.
+  std::unique_ptr<char[]> pending_;
+  size_t pendingSize_ = 0;
+  size_t pendingStart_ = 0;
+  size_t pendingUsed_ = 0;
   HttpHead building_;
   HttpHead head_;
   bool headReady_ = false;

@@ -209,6 +209,13 @@ Result Read(Engine& e) {
   std::shared_ptr<Transfer> transfer = inet.request;
   if (!inet.response) inet.response = std::string();
   std::string& response = *inet.response;
+  // The announced size (within the limit) is taken at once, so the buffer is not
+  // copied again and again as it grows.
+  if (response.capacity() < kReadPiece) {
+    std::optional<std::string> length = transfer->head().Field("Content-Length");
+    std::optional<uint64_t> bytes = length ? ParseContentLength(*length) : std::nullopt;
+    if (bytes && *bytes <= inet.limits.maxBytes) response.reserve(static_cast<size_t>(*bytes) + 1);
+  }
   size_t before = response.size();
   if (!transfer->Read(count, response)) {
     TellFailure(*transfer);
