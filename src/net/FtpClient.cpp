@@ -3,8 +3,6 @@
 
 #include <curl/curl.h>
 
-#include <QMetaObject>
-
 #include "lang/Interpreter.h"
 #include "net/InetSession.h"
 #include "net/WindowPost.h"
@@ -46,15 +44,15 @@ void AddSegments(std::vector<std::string>& segments, const std::string& path) {
 const char* FtpOperationName(FtpOperation operation) { return kOperationNames[static_cast<int>(operation)]; }
 
 FtpClient::FtpClient(lang::Engine& engine)
-    : engine_(engine), receiver_(std::make_unique<QObject>()), worker_(std::make_unique<CurlWorker>()) {}
+    : engine_(engine), driver_(std::make_unique<CurlDriver>(CurlDriver::Drive::Poll)) {}
 
-FtpClient::~FtpClient() { worker_.reset(); }
+FtpClient::~FtpClient() = default;
 
 std::shared_ptr<Transfer> FtpClient::Run(TransferRequest request) {
   request.user = user_;
   request.password = password_;
   auto transfer = std::make_shared<Transfer>(std::move(request), limits);
-  worker_->Start(transfer);
+  driver_->Start(transfer);
   transfer->WaitDone();
   if (transfer->failed()) TellAuthor("ftp: " + RedactUrl(transfer->request().url) + ": " + transfer->failureText());
   return transfer;
@@ -126,13 +124,10 @@ void FtpClient::Store(FtpOperation operation, const std::string& local, const st
   if (mode_ == FtpMode::Byte) request.preQuote.push_back("TYPE L 8");
   if (from > 0) request.preQuote.push_back("REST " + std::to_string(from));
   if (progressWindow_ != 0) {
-    QObject* receiver = receiver_.get();
     lang::Engine* engine = &engine_;
     uint64_t window = progressWindow_;
-    request.onUploadProgress = [receiver, engine, window](uint64_t total, uint64_t sent) {
-      QMetaObject::invokeMethod(receiver, [engine, window, total, sent] {
-        PostWindowMessage(*engine, window, kFtpProgressMessage, kFtpProgressWParam, FtpProgressLParam(total, sent));
-      }, Qt::QueuedConnection);
+    request.onUploadProgress = [engine, window](uint64_t total, uint64_t sent) {
+      PostWindowMessage(*engine, window, kFtpProgressMessage, kFtpProgressWParam, FtpProgressLParam(total, sent));
     };
   }
   std::shared_ptr<Transfer> transfer = Run(std::move(request));

@@ -1,9 +1,8 @@
 // The FTP client of the ftp command, on libcurl: one control connection kept by
-// the client's worker between operations, the folder the script changed to, the
+// the client's driver between operations, the folder the script changed to, the
 // transfer mode, and what the operations report (status text, bytes sent, events,
 // progress messages).
 #pragma once
-#include <QObject>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +47,7 @@ class FtpClient {
   TransferLimits limits;
 
  private:
-  // Runs one operation on the worker and waits with the loop running.
+  // Runs one operation and waits for its end with the loop running.
   std::shared_ptr<Transfer> Run(TransferRequest request);
   void Report(FtpOperation operation, const Transfer& transfer);
   std::string FolderUrl() const;
@@ -64,8 +63,7 @@ class FtpClient {
   uint64_t progressWindow_ = 0;
   std::string status_;
   uint64_t bytesSent_ = 0;
-  std::unique_ptr<QObject> receiver_;  // progress from the worker arrives through it
-  std::unique_ptr<CurlWorker> worker_;
+  std::unique_ptr<CurlDriver> driver_;
 };
 
 struct FtpState : lang::SubsystemState {

@@ -7,15 +7,15 @@ std::string ServerConnection::Origin(bool https) const {
   return std::string(https ? "https://" : "http://") + host + ":" + std::to_string(port);
 }
 
-CurlWorker& InetState::worker() {
-  if (!worker_) worker_ = std::make_unique<CurlWorker>();
-  return *worker_;
+CurlDriver& InetState::driver() {
+  if (!driver_) driver_ = std::make_unique<CurlDriver>();
+  return *driver_;
 }
 
 std::shared_ptr<Transfer> InetState::Begin(TransferRequest what) {
   EndRequest();
   auto transfer = std::make_shared<Transfer>(std::move(what), limits);
-  worker().Start(transfer);
+  driver().Start(transfer);
   request = transfer;
   return transfer;
 }
@@ -33,7 +33,8 @@ void InetState::CloseAll() {
 }
 
 InetState::~InetState() {
-  if (request) request->Cancel();
+  request.reset();
+  driver_.reset();
 }
 
 InetState& Inet(lang::Engine& engine) { return engine.State<InetState>(); }

@@ -36,9 +36,9 @@ struct InetState : lang::SubsystemState {
   bool offline = false;  // the offline mode "setglobaloffline" sets
   TransferLimits limits;
 
-  // The worker transfers run on, made on first use.
-  CurlWorker& worker();
-  // Starts a transfer on the worker, replacing (and cancelling) the current request.
+  // The driver transfers run on, made on first use.
+  CurlDriver& driver();
+  // Starts a transfer, replacing (and cancelling) the current request.
   std::shared_ptr<Transfer> Begin(TransferRequest request);
   // Ends the current request; the response buffer goes with it.
   void EndRequest();
@@ -47,7 +47,7 @@ struct InetState : lang::SubsystemState {
   ~InetState() override;
 
  private:
-  std::unique_ptr<CurlWorker> worker_;
+  std::unique_ptr<CurlDriver> driver_;
 };
 
 InetState& Inet(lang::Engine& engine);

@@ -110,8 +110,8 @@ bool CheckConnection(const std::string& url, long timeoutMs) {
   TransferLimits limits;
   limits.connectMs = timeoutMs;
   auto transfer = std::make_shared<Transfer>(request, limits);
-  CurlWorker worker;
-  worker.Start(transfer);
+  CurlDriver driver(CurlDriver::Drive::Poll);
+  driver.Start(transfer);
   transfer->WaitDone();
   return !transfer->failed();
 }

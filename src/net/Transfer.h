@@ -6,16 +6,17 @@
 // body bytes wait for the script in `pending`, a ring that grows to the read-ahead
 // window at most (a long download then allocates nothing more); `received` never passes the size limit (the transfer fails first).
 #pragma once
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "net/HttpAnswer.h"
+
+class QTimer;
 
 namespace net {
 
@@ -54,12 +55,17 @@ struct TransferRequest {
 // Why a transfer failed, for authors (never holds credentials).
 enum class Failure { None, Refused, Connect, Tls, Stall, Total, TooBig, Redirects, Protocol, Cancelled, Other };
 
+class CurlDriver;
+
 class Transfer {
  public:
-  explicit Transfer(TransferRequest request, TransferLimits limits);
+  Transfer(TransferRequest request, TransferLimits limits);
+  ~Transfer();
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
 
-  // Script side. Each waits with the desktop loop running (or on a condition when
-  // there is no application object) and returns once the condition holds.
+  // Each waits with the desktop loop running (or on libcurl's own poll when there is
+  // no application object) and returns once the condition holds.
   void WaitHead();  // the final head arrived, or the transfer ended
   void WaitDone();  // the transfer ended
   // Moves up to `count` body bytes to the end of `out`, waiting until that many are
@@ -68,35 +74,33 @@ class Transfer {
   bool Read(size_t count, std::string& out);
   // Body bytes available now; waits for at least one unless the transfer has ended.
   size_t Available();
+  // Ends the transfer now (it fails as cancelled unless it had ended).
   void Cancel();
-  // Ends a transfer that never started (replaced, or no handle to run it on).
-  void EndUnstarted(Failure failure, const std::string& text);
 
-  bool headReady() const;
-  bool done() const;
-  bool failed() const;
-  Failure failure() const;
-  std::string failureText() const;  // for authors
-  HttpHead head() const;            // a copy of the final head (empty before it)
-  int status() const;
-  uint64_t uploaded() const;  // bytes of an upload sent so far
+  bool headReady() const { return headReady_; }
+  bool done() const { return done_; }
+  bool failed() const { return failure_ != Failure::None; }
+  Failure failure() const { return failure_; }
+  const std::string& failureText() const { return failureText_; }  // for authors
+  HttpHead head() const { return headReady_ ? head_ : HttpHead(); }  // the final head
+  int status() const { return headReady_ ? head_.status() : 0; }
+  uint64_t uploaded() const { return uploaded_; }  // bytes of an upload sent so far
 
   const TransferRequest& request() const { return request_; }
   const TransferLimits& limits() const { return limits_; }
 
-  // Worker side (TransferRunner.cpp).
-  void Run(void* curl);
-
  private:
-  template <typename Pred>
-  void WaitFor(std::unique_lock<std::mutex>& lock, Pred ready);
-  void Wake();  // under the lock
-
+  friend class CurlDriver;
   friend struct TransferCallbacks;
+  template <typename Ready>
+  void WaitFor(Ready ready);
+  void Fail(Failure failure, std::string text);
+  void Finish();  // the transfer ended (successfully unless it failed before)
+  void Resume();  // the script took bytes: a paused transfer may go on
+
   const TransferRequest request_;
   const TransferLimits limits_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  CurlDriver* driver_ = nullptr;  // while running
   // The ring of body bytes: `pendingUsed_` bytes from `pendingStart_`, wrapping.
   std::unique_ptr<char[]> pending_;
   size_t pendingSize_ = 0;
@@ -106,37 +110,60 @@ class Transfer {
   HttpHead head_;
   bool headReady_ = false;
   bool done_ = false;
-  bool cancel_ = false;
+  bool paused_ = false;
   Failure failure_ = Failure::None;
   std::string failureText_;
   uint64_t received_ = 0;
-  // Time keeping of the worker (milliseconds of a steady clock).
-  int64_t started_ = 0, lastMove_ = 0, blocked_ = 0;
-  uint64_t lastMoved_ = 0;
   uint64_t uploaded_ = 0;
+  // Time keeping (milliseconds of a steady clock).
+  int64_t started_ = 0, lastMove_ = 0, blocked_ = 0, pausedSince_ = 0;
+  uint64_t lastMoved_ = 0;
+  // What libcurl reads from while the transfer runs.
+  std::FILE* file_ = nullptr;
+  size_t bodySent_ = 0;
+  void* headers_ = nullptr;  // curl_slist*
+  void* quote_ = nullptr;
+  void* preQuote_ = nullptr;
+  char error_[256] = {};
 };
 
-// A thread that runs transfers one after another on one libcurl handle, so
-// connections (and the FTP control connection) are kept between them.
-class CurlWorker {
+// Runs transfers one at a time on one libcurl handle, so connections (and the FTP
+// control connection) are kept between them, on the thread that made it.
+class CurlDriver {
  public:
-  CurlWorker();
-  ~CurlWorker();
-  CurlWorker(const CurlWorker&) = delete;
-  CurlWorker& operator=(const CurlWorker&) = delete;
+  // How a transfer advances while the script waits. Sockets: the desktop loop
+  // watches libcurl's sockets and timers (and a transfer goes on between
+  // statements). Poll: the loop runs between waits of at most 10 ms on libcurl's
+  // own poll; used for FTP, whose data connection libcurl does not announce to a
+  // socket watcher here (an upload then waited for its connection forever).
+  enum class Drive { Sockets, Poll };
+  explicit CurlDriver(Drive drive = Drive::Sockets);
+  ~CurlDriver();
+  CurlDriver(const CurlDriver&) = delete;
+  CurlDriver& operator=(const CurlDriver&) = delete;
 
-  // Starts the transfer once the worker is free; the script thread waits (with the
-  // loop running) while an earlier transfer finishes being cancelled.
-  void Start(std::shared_ptr<Transfer> transfer);
+  // Starts the transfer, ending (as cancelled) the one running before.
+  void Start(const std::shared_ptr<Transfer>& transfer);
 
  private:
-  void Loop();
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::shared_ptr<Transfer> next_;
+  friend class Transfer;
+  struct Watch;
+  void Stop(Transfer& transfer);  // takes the handle out of the run
+  void Act(int socket, int events);
+  void Collect();                  // ends the transfers libcurl finished
+  void WaitOnce();                 // one turn of the loop (or of libcurl's poll)
+  void Watchdog();                 // ends a running transfer that stalled or ran too long
+  static int OnSocket(void* easy, int socket, int what, void* user, void* socketData);
+  static int OnTimer(void* multi, long milliseconds, void* user);
+
+  void* multi_ = nullptr;  // CURLM*
+  void* easy_ = nullptr;   // CURL*
   std::shared_ptr<Transfer> running_;
-  bool stop_ = false;
-  std::thread thread_;
+  std::unique_ptr<QTimer> timer_;     // libcurl's time-out
+  std::unique_ptr<QTimer> watchdog_;  // the clock of a running transfer
+  std::unordered_map<int, Watch*> watches_;
+  bool loop_ = false;          // made on the thread of the desktop loop
+  bool watchSockets_ = false;  // the loop watches libcurl's sockets
 };
 
 // The URL with any user name and password left out (what authors may be shown).
@@ -144,12 +171,5 @@ std::string RedactUrl(const std::string& url);
 
 // Writes one line for authors on standard error: "razivoriz: WHAT".
 void TellAuthor(const std::string& what);
-
-// Waits with the desktop loop running until `ready` holds (checked under `lock`);
-// without an application object, waits on `changed`. Whoever makes `ready` true
-// must call WakeScriptThread (and notify `changed`).
-void WaitScript(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
-                const std::function<bool()>& ready);
-void WakeScriptThread();
 
 }  // namespace net

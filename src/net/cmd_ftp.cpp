@@ -1,5 +1,5 @@
-// The ftp command: uploads to an FTP server. Each operation runs on the client's
-// worker while the loop runs; what it did reaches the script as the status text and
+// The ftp command: uploads to an FTP server. Each operation runs while the loop
+// runs; what it did reaches the script as the status text and
 // the ftp events.
 #include "lang/CommandTable.h"
 #include "lang/Params.h"

@@ -1,7 +1,7 @@
 // The inet command: plain HTTP and HTTPS access over one process-wide internet
 // handle, server connection, current request and response buffer, and the tests of
-// the network's state. Transfers run on a worker; each statement waits for what it
-// needs with the desktop loop running.
+// the network's state. Each statement waits for what it needs with the desktop
+// loop running.
 #include <algorithm>
 
 #include "lang/CommandTable.h"
@@ -105,7 +105,7 @@ Result Connect(Engine& e) {
   TransferLimits limits = inet.limits;
   limits.connectMs = std::max<int32_t>(1, lang::IntParam(e, 5, kConnectWaitMs));
   auto transfer = std::make_shared<Transfer>(request, limits);
-  inet.worker().Start(transfer);
+  inet.driver().Start(transfer);
   transfer->WaitDone();
   if (transfer->failed()) {
     TellFailure(*transfer);
