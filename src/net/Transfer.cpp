@@ -93,8 +93,8 @@ Transfer::~Transfer() {
   curl_slist_free_all(static_cast<curl_slist*>(preQuote_));
 }
 
-template <typename Ready>
-void Transfer::WaitFor(Ready ready) {
+template <typename Condition>
+void Transfer::WaitFor(Condition ready) {
   while (!ready() && driver_) driver_->WaitOnce();
 }
 

@@ -72,6 +72,8 @@ class Transfer {
   // there or the transfer has ended. Returns false when the transfer failed and
   // nothing is left to hand out.
   bool Read(size_t count, std::string& out);
+  // Read(count) would not wait.
+  bool Ready(size_t count) const { return done_ || pendingUsed_ >= count; }
   // Body bytes available now; waits for at least one unless the transfer has ended.
   size_t Available();
   // Ends the transfer now (it fails as cancelled unless it had ended).
@@ -92,8 +94,8 @@ class Transfer {
  private:
   friend class CurlDriver;
   friend struct TransferCallbacks;
-  template <typename Ready>
-  void WaitFor(Ready ready);
+  template <typename Condition>
+  void WaitFor(Condition ready);
   void Fail(Failure failure, std::string text);
   void Finish();  // the transfer ended (successfully unless it failed before)
   void Resume();  // the script took bytes: a paused transfer may go on

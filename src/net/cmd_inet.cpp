@@ -208,20 +208,31 @@ Result Read(Engine& e) {
   size_t count = wanted <= 0 ? 0 : std::min<size_t>(static_cast<size_t>(wanted), kReadPiece);
   std::shared_ptr<Transfer> transfer = inet.request;
   if (!inet.response) inet.response = std::string();
-  std::string& response = *inet.response;
   // The announced size (within the limit) is taken at once, so the buffer is not
   // copied again and again as it grows.
-  if (response.capacity() < kReadPiece) {
+  if (inet.response->capacity() < kReadPiece) {
     std::optional<std::string> length = transfer->head().Field("Content-Length");
     std::optional<uint64_t> bytes = length ? ParseContentLength(*length) : std::nullopt;
-    if (bytes && *bytes <= inet.limits.maxBytes) response.reserve(static_cast<size_t>(*bytes) + 1);
+    if (bytes && *bytes <= inet.limits.maxBytes) inet.response->reserve(static_cast<size_t>(*bytes) + 1);
   }
-  size_t before = response.size();
-  if (!transfer->Read(count, response)) {
+  if (transfer->Ready(count)) {
+    size_t before = inet.response->size();
+    if (!transfer->Read(count, *inet.response)) {
+      TellFailure(*transfer);
+      return std::nullopt;
+    }
+    return lang::IntegerText(static_cast<int64_t>(inet.response->size() - before));
+  }
+  // The wait runs the loop: a statement run meanwhile may have replaced the request
+  // and its buffer, so the bytes go into the buffer only if both are still there.
+  std::string piece;
+  if (!transfer->Read(count, piece)) {
     TellFailure(*transfer);
     return std::nullopt;
   }
-  return lang::IntegerText(static_cast<int64_t>(response.size() - before));
+  if (inet.request != transfer || !inet.response) return std::nullopt;
+  inet.response->append(piece);
+  return lang::IntegerText(static_cast<int64_t>(piece.size()));
 }
 
 Result DataGet(Engine& e) {
