@@ -13,16 +13,20 @@ CurlDriver& InetState::driver() {
 }
 
 std::shared_ptr<Transfer> InetState::Begin(TransferRequest what) {
-  EndRequest();
+  DropRequest();
   auto transfer = std::make_shared<Transfer>(std::move(what), limits);
   driver().Start(transfer);
   request = transfer;
   return transfer;
 }
 
-void InetState::EndRequest() {
+void InetState::DropRequest() {
   if (request) request->Cancel();
   request.reset();
+}
+
+void InetState::EndRequest() {
+  DropRequest();
   response.reset();
 }
 

@@ -40,6 +40,8 @@ struct InetState : lang::SubsystemState {
   CurlDriver& driver();
   // Starts a transfer, replacing (and cancelling) the current request.
   std::shared_ptr<Transfer> Begin(TransferRequest request);
+  // Ends the current request; the response buffer stays.
+  void DropRequest();
   // Ends the current request; the response buffer goes with it.
   void EndRequest();
   void CloseAll();

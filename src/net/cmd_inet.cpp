@@ -67,9 +67,10 @@ Result Close(Engine& e) {
   return std::nullopt;
 }
 
+// A new handle replaces the old one; the connection, the request and the buffer
+// made before stay as they are.
 Result Open(Engine& e) {
   InetState& inet = Inet(e);
-  inet.CloseAll();  // a new handle replaces the old one and what was made under it
   inet.open = true;
   inet.agent = Param(e, 1);
   return lang::FlagText(true);
@@ -79,7 +80,7 @@ Result Open(Engine& e) {
 Result Connect(Engine& e) {
   InetState& inet = Inet(e);
   if (!inet.open) return lang::UserFunctionFallback(e);
-  inet.EndRequest();
+  inet.DropRequest();
   inet.server.reset();
   std::string_view kind = e.record.word(3);
   ServerConnection server;
@@ -142,16 +143,17 @@ Result RequestClose(Engine& e) {
   return std::nullopt;
 }
 
+// A URL that cannot be opened leaves no current request and the buffer as it was.
 Result RequestUrl(Engine& e) {
   InetState& inet = Inet(e);
   if (!inet.open) return std::nullopt;
-  inet.EndRequest();
+  inet.DropRequest();
   if (inet.offline) return lang::IntegerText(-1);
   TransferRequest request;
   request.url = Param(e, 1);
   std::shared_ptr<Transfer> transfer = OpenRequest(inet, std::move(request));
   if (transfer->failed() && !transfer->headReady()) {
-    inet.EndRequest();
+    inet.DropRequest();
     return lang::IntegerText(-1);
   }
   inet.response = std::string();
@@ -163,8 +165,8 @@ Result RequestUrl(Engine& e) {
 Result RequestVerb(Engine& e) {
   InetState& inet = Inet(e);
   if (!inet.open) return std::nullopt;
-  inet.EndRequest();
-  if (!inet.server || inet.server->ftp) return lang::IntegerText(0);
+  inet.DropRequest();
+  if (!inet.server || inet.server->ftp) return lang::IntegerText(0);  // no request opened: the buffer stays
   std::string object = Param(e, 2);
   if (object.empty() || object.front() != '/') object.insert(object.begin(), '/');
   TransferRequest request;

@@ -53,6 +53,7 @@ class FtpTest : public hosttest::HostTest {
     fs::remove_all(root);
     fs::create_directories(root / "home" / "sub");
     fs::create_directories(root / "local");
+    // The system's Python: the FTP server library is one of its packages.
     peer = std::make_unique<Peer>("/usr/bin/python3",
                                   std::vector<std::string>{std::string(RAZ_TEST_DATA) + "/net/ftp_peer.py",
                                                            (root / "home").string(), (root / "commands.log").string()});

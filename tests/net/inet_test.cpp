@@ -43,6 +43,8 @@ TEST_F(InetTest, UrlRequestReadsInPiecesIntoTheBuffer) {
   EXPECT_EQ(Eval("inet.data.get()"), "");
   EXPECT_EQ(Eval("inet.read()"), "40");  // 40 bytes without a count
   EXPECT_EQ(Eval("inet.data.size()"), "40");
+  // A second "open" leaves the request and its buffer as they are.
+  EXPECT_EQ(Eval("inet.open(\"again\")"), "1");
   EXPECT_EQ(Eval("inet.read(100)"), "60");
   EXPECT_EQ(Eval("inet.read(100)"), "0");  // the end of the data
   EXPECT_EQ(Eval("inet.data.size()"), "100");
@@ -70,6 +72,10 @@ TEST_F(InetTest, NulBytesSavedWholeButTextStopsAtTheFirst) {
   std::filesystem::remove(file);
   EXPECT_EQ(Eval("inet.data.save(\"/nonexistent-folder/x.bin\")"), "0");
   EXPECT_EQ(Eval("inet.data.size()"), "16");  // the buffer stays as it was
+  // So it does when a URL cannot be opened; there is no current request then.
+  EXPECT_EQ(Eval("inet.request.url(\"file:///etc/passwd\")"), "-1");
+  EXPECT_EQ(Eval("inet.data.get()"), "before");
+  EXPECT_EQ(Eval("inet.read()"), "");
 }
 
 TEST_F(InetTest, AnswersWithoutLengthGiveZeroButKeepTheirBody) {
