@@ -308,7 +308,8 @@ CurlDriver::CurlDriver(Drive drive) {
 }
 
 CurlDriver::~CurlDriver() {
-  if (running_) running_->Cancel();
+  // Held here: cancelling drops the driver's own reference.
+  if (std::shared_ptr<Transfer> running = running_) running->Cancel();
   if (easy_) curl_easy_cleanup(static_cast<CURL*>(easy_));
   if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
   for (auto& [socket, watch] : watches_) delete watch;
@@ -408,7 +409,7 @@ void CurlDriver::Stop(Transfer& transfer) {
 }
 
 void CurlDriver::Start(const std::shared_ptr<Transfer>& transfer) {
-  if (running_) running_->Cancel();
+  if (std::shared_ptr<Transfer> running = running_) running->Cancel();
   Transfer& t = *transfer;
   CURL* curl = static_cast<CURL*>(easy_);
   if (!curl || !multi_) {
