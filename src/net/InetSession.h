@@ -11,6 +11,7 @@
 #include <string>
 
 #include "lang/Engine.h"
+#include "net/ResponseBuffer.h"
 #include "net/Transfer.h"
 
 namespace net {
@@ -32,7 +33,7 @@ struct InetState : lang::SubsystemState {
   std::string agent;
   std::optional<ServerConnection> server;
   std::shared_ptr<Transfer> request;
-  std::optional<std::string> response;
+  std::optional<ResponseBuffer> response;
   bool offline = false;  // the offline mode "setglobaloffline" sets
   TransferLimits limits;
 

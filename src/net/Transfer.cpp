@@ -106,18 +106,21 @@ void Transfer::WaitDone() {
   WaitFor([this] { return done_; });
 }
 
-bool Transfer::Read(size_t count, std::string& out) {
+void Transfer::WaitBytes(size_t count) {
   WaitFor([&] { return done_ || pendingUsed_ >= count; });
-  if (pendingUsed_ == 0 && failed()) return false;
+}
+
+size_t Transfer::Take(char* out, size_t count) {
   size_t take = std::min(count, pendingUsed_);
   size_t first = std::min(take, pendingSize_ - pendingStart_);
-  out.append(pending_.get() + pendingStart_, first);
-  out.append(pending_.get(), take - first);
+  if (take == 0) return 0;
+  std::memcpy(out, pending_.get() + pendingStart_, first);
+  std::memcpy(out + first, pending_.get(), take - first);
   pendingStart_ = pendingSize_ ? (pendingStart_ + take) % pendingSize_ : 0;
   pendingUsed_ -= take;
   if (pendingUsed_ == 0) pendingStart_ = 0;
   Resume();
-  return true;
+  return take;
 }
 
 size_t Transfer::Available() {

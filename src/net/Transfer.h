@@ -68,12 +68,12 @@ class Transfer {
   // no application object) and returns once the condition holds.
   void WaitHead();  // the final head arrived, or the transfer ended
   void WaitDone();  // the transfer ended
-  // Moves up to `count` body bytes to the end of `out`, waiting until that many are
-  // there or the transfer has ended. Returns false when the transfer failed and
-  // nothing is left to hand out.
-  bool Read(size_t count, std::string& out);
-  // Read(count) would not wait.
-  bool Ready(size_t count) const { return done_ || pendingUsed_ >= count; }
+  // Waits until `count` body bytes are there or the transfer has ended.
+  void WaitBytes(size_t count);
+  // Body bytes there now (to be taken without waiting).
+  size_t pending() const { return pendingUsed_; }
+  // Moves up to `count` of them to `out`; returns how many.
+  size_t Take(char* out, size_t count);
   // Body bytes available now; waits for at least one unless the transfer has ended.
   size_t Available();
   // Ends the transfer now (it fails as cancelled unless it had ended).

@@ -156,7 +156,7 @@ Result RequestUrl(Engine& e) {
     inet.DropRequest();
     return lang::IntegerText(-1);
   }
-  inet.response = std::string();
+  inet.response.emplace();
   return ContentLength(*transfer);
 }
 
@@ -177,11 +177,11 @@ Result RequestVerb(Engine& e) {
   request.body = Param(e, 5);
   if (!inet.agent.empty()) request.headers = "User-Agent: " + inet.agent + "\n" + request.headers;
   if (inet.offline) {
-    inet.response = std::string();
+    inet.response.emplace();
     return lang::IntegerText(0);
   }
   std::shared_ptr<Transfer> transfer = OpenRequest(inet, std::move(request));
-  inet.response = std::string();
+  inet.response.emplace();
   return ContentLength(*transfer);
 }
 
@@ -209,48 +209,42 @@ Result Read(Engine& e) {
   int32_t wanted = lang::IntParam(e, 1, 40);
   size_t count = wanted <= 0 ? 0 : std::min<size_t>(static_cast<size_t>(wanted), kReadPiece);
   std::shared_ptr<Transfer> transfer = inet.request;
-  if (!inet.response) inet.response = std::string();
-  // The announced size (within the limit) is taken at once, so the buffer is not
-  // copied again and again as it grows.
-  if (inet.response->capacity() < kReadPiece) {
-    std::optional<std::string> length = transfer->head().Field("Content-Length");
-    std::optional<uint64_t> bytes = length ? ParseContentLength(*length) : std::nullopt;
-    if (bytes && *bytes <= inet.limits.maxBytes) inet.response->reserve(static_cast<size_t>(*bytes) + 1);
-  }
-  if (transfer->Ready(count)) {
-    size_t before = inet.response->size();
-    if (!transfer->Read(count, *inet.response)) {
-      TellFailure(*transfer);
-      return std::nullopt;
-    }
-    return lang::IntegerText(static_cast<int64_t>(inet.response->size() - before));
-  }
-  // The wait runs the loop: a statement run meanwhile may have replaced the request
-  // and its buffer, so the bytes go into the buffer only if both are still there.
-  std::string piece;
-  if (!transfer->Read(count, piece)) {
+  transfer->WaitBytes(count);
+  // The wait runs the loop: a statement run meanwhile may have replaced the request.
+  if (inet.request != transfer) return std::nullopt;
+  if (transfer->pending() == 0 && transfer->failed()) {
     TellFailure(*transfer);
     return std::nullopt;
   }
-  if (inet.request != transfer || !inet.response) return std::nullopt;
-  inet.response->append(piece);
-  return lang::IntegerText(static_cast<int64_t>(piece.size()));
+  if (!inet.response) inet.response.emplace();
+  ResponseBuffer& response = *inet.response;
+  // The announced size (within the limit) is taken at once, so the buffer does not
+  // grow step by step.
+  if (response.capacity() < kReadPiece) {
+    std::optional<std::string> length = transfer->head().Field("Content-Length");
+    std::optional<uint64_t> bytes = length ? ParseContentLength(*length) : std::nullopt;
+    if (bytes && *bytes <= inet.limits.maxBytes) response.Reserve(static_cast<size_t>(*bytes) + 1);
+  }
+  size_t take = std::min(count, transfer->pending());
+  transfer->Take(response.Extend(take), take);
+  return lang::IntegerText(static_cast<int64_t>(take));
 }
 
 Result DataGet(Engine& e) {
-  const std::optional<std::string>& response = Inet(e).response;
+  const std::optional<ResponseBuffer>& response = Inet(e).response;
   if (!response) return std::nullopt;
-  return response->substr(0, response->find('\0'));
+  std::string_view bytes = response->view();
+  return std::string(bytes.substr(0, bytes.find('\0')));
 }
 
 Result DataSave(Engine& e) {
-  const std::optional<std::string>& response = Inet(e).response;
+  const std::optional<ResponseBuffer>& response = Inet(e).response;
   if (!response) return std::nullopt;
-  return lang::FlagText(package::WriteFileBytes(package::PathParam(e, 1), *response));
+  return lang::FlagText(package::WriteFileBytes(package::PathParam(e, 1), response->view()));
 }
 
 Result DataSize(Engine& e) {
-  const std::optional<std::string>& response = Inet(e).response;
+  const std::optional<ResponseBuffer>& response = Inet(e).response;
   return lang::IntegerText(response ? static_cast<int64_t>(response->size()) : 0);
 }
 

@@ -54,7 +54,7 @@ TEST_F(InetTest, UrlRequestReadsInPiecesIntoTheBuffer) {
   EXPECT_EQ(Eval("inet.read(100000)"), "65000");  // one read moves at most 65000 bytes
   Run({"&n = 1", "while(&n > 0)", "&n = inet.read(65000)", "while.end", "note.size(inet.data.size())"});
   EXPECT_EQ(Notes(), "size=200000");
-  EXPECT_EQ(Inet().response->substr(256, 4), std::string("\0\1\2\3", 4));
+  EXPECT_EQ(Inet().response->view().substr(256, 4), std::string("\0\1\2\3", 4));
 }
 
 TEST_F(InetTest, NulBytesSavedWholeButTextStopsAtTheFirst) {
