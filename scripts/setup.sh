@@ -11,10 +11,14 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-multimedia-dev
   libqscintilla2-qt6-dev qt6-serialport-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # media tests make their files with gst-launch-1.0; the media benchmark watches the sink
+  gstreamer1.0-tools libgstreamer1.0-dev
   # libraries of the engine
-  libjpeg62-turbo-dev libcurl4-openssl-dev libsqlite3-dev
+  libjpeg62-turbo-dev libcurl4-openssl-dev libsqlite3-dev libxcb1-dev
   # peers and helpers used by tests and benchmarks
-  xvfb xauth x11-utils openbox socat imagemagick tcl lua5.4 gzip desktop-file-utils
+  xvfb xauth x11-utils openbox socat imagemagick tcl lua5.4 gzip desktop-file-utils xclip
+  # WebP pictures for draw.load; the desktop integration test (xdg-mime, the MIME database)
+  qt6-image-formats-plugins xdg-utils shared-mime-info libglib2.0-bin
   python3 python3-pyftpdlib curl openssl
 )
 

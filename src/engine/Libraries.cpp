@@ -10,10 +10,12 @@
 #ifdef RAZ_DESKTOP
 #include "gfx/AnimEngine.h"
 #include "gfx/ClipboardCommand.h"
+#include "gfx/ControlCommands.h"
 #include "gfx/DrawCommand.h"
 #include "gfx/ScreenMouseCommands.h"
 #include "gfx/TextDrawing.h"
 #include "gfx/WindowCommand.h"
+#include "net/SerialCommands.h"
 #include "net/InternetCommands.h"
 #include "sys/SettingsCommands.h"
 #include "sys/SysCommands.h"
@@ -35,6 +37,11 @@ constexpr Library kLibraries[] = {
     {"app", sys::OpenApp, {}},               // installation of the running package
     {"keyboard", sys::OpenKeyboard, {}},     // key states and key codes
     {"shortcut", sys::OpenShortcut, {}},     // launcher files
+    {"menu", sys::OpenMenu, {}},             // menu bars and pop-up menus
+    {"treeview", gfx::OpenTreeView, {}},     // the tree view of script windows
+    {"inputbox", gfx::OpenInputBox, {}},     // the input box of script windows
+    {"disk", sys::OpenFileDialogs, {}},      // file and folder dialogs
+    {"extern", sys::OpenExtern, {}},         // other windows and messages between engines
     {"window", gfx::OpenWindow, {}},         // script windows
     {"draw", gfx::OpenDraw, {}},             // images and drawing
     {"draw", gfx::OpenDrawTextAndFiles, {}}, // draw text, load and save image files
@@ -44,6 +51,8 @@ constexpr Library kLibraries[] = {
     {"screen", gfx::OpenScreen, {}},         // monitors and screen pixels
     {"mouse", gfx::OpenMouse, {}},           // the pointer
     {"system", gfx::OpenClipboard, {}},      // system clipboard: texts and images
+    {"rs232", net::OpenRs232, {}},           // the serial port
+    {"robot", net::OpenRobot, {}},           // serial servo motors on that port
     {"inet", net::OpenInet, {}},             // HTTP and HTTPS, network state
     {"udp", net::OpenUdp, {}},               // datagrams
     {"ftp", net::OpenFtp, {}},               // uploads to FTP servers

@@ -1,6 +1,6 @@
-// The draw sub-commands "load" and "save": BMP, JPEG and icon files into the
-// current image, and the image out to BMP (at a chosen depth) or JPEG (quality,
-// greyscale). Paths are script paths (see package/ScriptPath.h); extensions are
+// The draw sub-commands "load" and "save": BMP, JPEG, icon, PNG, GIF and WebP
+// files into the current image, and the image out to BMP (at a chosen depth),
+// JPEG (quality, greyscale) or PNG. Paths are script paths (see package/ScriptPath.h); extensions are
 // compared without regard to case.
 //
 // Scripts see the fixed messages and results; the reader's or writer's own reason
@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "gfx/DrawCommand.h"
+#include "gfx/QtPictureFiles.h"
 #include "gfx/QtPngPicture.h"
 #include "gfx/TextDrawing.h"
 #include "gfx/image/BmpCodec.h"
@@ -78,7 +79,7 @@ Result LoadIcon(Engine& e, const std::string& path) {
 Result Load(Engine& e) {
   const std::string path = package::PathParam(e, 1);
   const std::string extension = Extension(path);
-  const bool picture = extension == ".bmp" || extension == ".jpg";
+  const bool picture = extension == ".bmp" || extension == ".jpg" || IsQtPictureExtension(extension);
   if (path.empty() || ((picture || extension == ".ico") && !FileExists(path))) return NotFound(e);
   if (extension == ".ico") return LoadIcon(e, path);
 
@@ -87,6 +88,7 @@ Result Load(Engine& e) {
   bool read = true;
   if (extension == ".bmp") read = ReadBmpFile(path, loaded, error);
   if (extension == ".jpg") read = ReadJpegFile(path, loaded, error, {.bestQuality = true});
+  if (IsQtPictureExtension(extension)) read = ReadQtPicture(path, extension, loaded, error);
   if (!read) return NotLoaded(e, error);
   // Everything that could fail is checked before the image changes: a picture
   // that cannot be placed is an error, never a size reported over nothing drawn.
@@ -139,6 +141,15 @@ bool SaveJpeg(Engine& e, const std::string& path) {
   return false;
 }
 
+// ".png": the image's own colours; a file that cannot be written is reported as
+// a file that cannot be created.
+bool SavePng(Engine& e, const std::string& path) {
+  std::string error;
+  if (WritePngFile(path, Current(e), error)) return true;
+  lang::RaiseScriptException(e, kCannotCreate + Param(e, 1), error);
+  return false;
+}
+
 // p1 file; p2 and p3 as the format takes them. Another extension writes
 // nothing and is reported.
 Result Save(Engine& e) {
@@ -148,8 +159,10 @@ Result Save(Engine& e) {
     if (!SaveBmp(e, path)) return std::nullopt;
   } else if (extension == ".jpg") {
     if (!SaveJpeg(e, path)) return std::string("toolarge");
+  } else if (extension == kPngExtension) {
+    if (!SavePng(e, path)) return std::nullopt;
   } else {
-    lang::ReportScriptError(e, kNotSaved + Param(e, 1), "only .bmp and .jpg files are written");
+    lang::ReportScriptError(e, kNotSaved + Param(e, 1), "only .bmp, .jpg and .png files are written");
     return std::nullopt;
   }
   WaitUntilReadable(path);
@@ -157,8 +170,8 @@ Result Save(Engine& e) {
 }
 
 constexpr lang::SubCommand kFileSubCommands[] = {
-    {"load", Load},  // BMP, JPEG or icon file into the image
-    {"save", Save},  // the image to a BMP or JPEG file
+    {"load", Load},  // BMP, JPEG, icon, PNG, GIF or WebP file into the image
+    {"save", Save},  // the image to a BMP, JPEG or PNG file
 };
 
 }  // namespace

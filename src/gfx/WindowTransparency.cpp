@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <vector>
 
+#include "host/CompositorCheck.h"
 #include "host/QtImageView.h"
 #include "gfx/WindowOperations.h"
 #include "gfx/WindowShapes.h"
@@ -68,6 +69,7 @@ Result Transparency(Engine& e) {
   bool useAlpha = !useKey || Given(e, 2);
   int alpha = lang::IntParam(e, 2, 0) & 0xFF;
   form.setWindowOpacity(useAlpha ? alpha / 255.0 : 1.0);
+  if (useAlpha && alpha < 255) host::NoteTranslucency();
   settings.colourKey = useKey ? (lang::IntParam(e, 1, 0) & 0xFFFFFF) : -1;
   if (useKey) WatchPaints(e, form);
   RefreshColourKeyMask(e, Addressed(e));

@@ -271,6 +271,10 @@ Result MouseCommand(Engine& e) {
 
 int32_t RightClickMode(lang::Engine& engine) { return Mouse(engine).rightClickMode; }
 
+QCursor NamedPointer(lang::Engine& engine, const std::string& name) {
+  return CursorFor(Mouse(engine), ShapeNumber(name));
+}
+
 void OpenMouse(lang::Engine& engine) {
   host::Windows(engine).unloadListeners.push_back(
       [](lang::Engine& e, int index) { Mouse(e).windowShapes[static_cast<size_t>(index)] = 0; });

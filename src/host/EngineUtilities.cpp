@@ -1,5 +1,6 @@
 // The engine's shared utilities (see EngineUtilities.h).
 #include "host/EngineUtilities.h"
+#include "host/ScriptedAnswers.h"
 
 #include <sys/stat.h>
 
@@ -47,26 +48,6 @@ size_t DefaultButtonIndex(unsigned style, size_t count) {
   return index < count ? index : 0;
 }
 
-bool Headless() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
-
-// The next scripted answer of RAZIVORIZ_DIALOG_ANSWERS, or 0 when none is left.
-int NextScriptedAnswer() {
-  static size_t taken = 0;
-  const char* list = std::getenv("RAZIVORIZ_DIALOG_ANSWERS");
-  if (!list) return 0;
-  std::string text = list;
-  size_t start = 0;
-  for (size_t i = 0;; ++i) {
-    size_t end = text.find(',', start);
-    if (i == taken) {
-      ++taken;
-      return std::atoi(text.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str());
-    }
-    if (end == std::string::npos) return 0;
-    start = end + 1;
-  }
-}
-
 QMessageBox::Icon IconOf(unsigned style) {
   switch (style & box::kIconMask) {
     case box::kIconStop: return QMessageBox::Critical;
@@ -96,7 +77,8 @@ int ShowMessageBox(lang::Engine& engine, const std::string& caption, std::string
     std::fputc('\n', stdout);
     std::fflush(stdout);
     if (buttons.size() > 1) {
-      int scripted = NextScriptedAnswer();
+      const std::optional<std::string> answer = NextScriptedAnswer("RAZIVORIZ_DIALOG_ANSWERS", ',');
+      const int scripted = answer ? std::atoi(answer->c_str()) : 0;
       for (const ButtonRow& row : buttons)
         if (row.answer == scripted) return scripted;
     }

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMetaObject>
+#include <algorithm>
+#include <vector>
 
 #include "host/HostState.h"
 #include "host/TrazIvorizWin.h"
@@ -11,6 +13,19 @@
 #include "lang/Interpreter.h"
 
 namespace host {
+
+namespace {
+
+struct StopHooks : lang::SubsystemState {
+  std::vector<StopHook> hooks;
+};
+
+}  // namespace
+
+void AddStopHook(lang::Engine& engine, StopHook hook) {
+  std::vector<StopHook>& hooks = engine.State<StopHooks>().hooks;
+  if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
 
 void UnloadWindow(lang::Engine& engine, int index) {
   WindowTable& windows = Windows(engine);
@@ -60,6 +75,7 @@ void ShutdownEngine(lang::Engine& engine, bool runEvents) {
   host.shutdownDone = true;
   engine.state.terminating = true;
 
+  for (StopHook hook : engine.State<StopHooks>().hooks) hook(engine);
   if (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
   for (int index = 1; index < WindowTable::kSlots; ++index) UnloadWindow(engine, index);
   UnloadWindow(engine, 0);

@@ -9,6 +9,13 @@ namespace host {
 // window and ends the message loop. Does nothing once the engine is terminating.
 void ShutdownEngine(lang::Engine& engine, bool runEvents);
 
+// A library's part of the orderly stop, run once the stop can no longer be
+// cancelled and before the windows go (the sound command stops its channels
+// there). Libraries loaded as plugins register theirs when they open; a hook
+// registered twice runs once.
+using StopHook = void (*)(lang::Engine&);
+void AddStopHook(lang::Engine& engine, StopHook hook);
+
 // Unloads a window: raises "unload" (windows above 0), unloads the windows placed
 // inside it, hides it, tells the unload listeners, frees its image, name, mask and
 // timer, closes the form (which raises "window:close") and frees the slot; the form

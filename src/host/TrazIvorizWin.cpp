@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "host/ExternReceive.h"
 #include "host/QtImageView.h"
 #include "host/HostState.h"
 #include "host/QelTimer.h"
@@ -73,6 +74,7 @@ TrazIvorizWin* CreateScriptWindow(lang::Engine& engine, int index) {
   form->setWindowTitle(QString::fromLocal8Bit(host.title.c_str()));
   form->resize(0, 0);
   if (host.poll) host.poll->Ensure();
+  ConnectToBus(engine, *form);  // other engines find it and message it
   return form;
 }
 

@@ -15,6 +15,9 @@ namespace host {
 
 class TreeViewControl;
 
+// The input box's property saying whether Return and Enter start a new line in it.
+inline constexpr char kWantReturnsProperty[] = "razivorizWantReturns";
+
 class TrazIvorizWin : public QWidget {
  public:
   // Creates the form of `index` and stores it in the window table (see

@@ -51,15 +51,26 @@ QPlainTextEdit* TrazIvorizWin::Memo() {
   memo_->setGeometry(0, 0, 65, 25);
   memo_->setFrameShape(QFrame::NoFrame);
   memo_->setFocusPolicy(Qt::ClickFocus);  // no tab stop
+  memo_->setProperty(kWantReturnsProperty, true);
+  memo_->setTabChangesFocus(true);  // Tab is not typed into the box unless it wants tabs
   memo_->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
   memo_->hide();
   QObject::connect(memo_, &QPlainTextEdit::textChanged, this, [this] { Raise("inputbox:change"); });
   auto tapped = [this](QEvent* event) {
     switch (event->type()) {
-      case QEvent::KeyPress:
+      case QEvent::KeyPress: {
         // The form's pass and then the box's own pass of the shared handlers.
-        if (HandleKeyDown(static_cast<QKeyEvent*>(event))) HandleKeyDown(static_cast<QKeyEvent*>(event));
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (HandleKeyDown(key)) HandleKeyDown(key);
+        // A box that does not want returns or tabs leaves those keys to the form
+        // (a form has no further stop to move the focus to).
+        const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool isTab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (memo_ && ((isReturn && !memo_->property(kWantReturnsProperty).value<bool>()) ||
+                      (isTab && memo_->tabChangesFocus())))
+          return true;
         return DeliverOnly(memo_, event);
+      }
       case QEvent::KeyRelease:
         if (HandleKeyUp(static_cast<QKeyEvent*>(event))) HandleKeyUp(static_cast<QKeyEvent*>(event));
         return DeliverOnly(memo_, event);
@@ -89,7 +100,7 @@ TreeViewControl* TrazIvorizWin::TreeView() {
   treeView_->setFont(QFont(QStringLiteral("Verdana"), 10));
   treeView_->hide();
   QObject::connect(treeView_, &QTreeWidget::itemClicked, this, [this] { Raise("treeview:click"); });
-  QObject::connect(treeView_, &QTreeWidget::currentItemChanged, this, [this] { Raise("treeview:onchange"); });
+  treeView_->onChange = [this] { Raise("treeview:onchange"); };
   QObject::connect(treeView_, &QTreeWidget::itemDoubleClicked, this, [this] { Raise("treeview:dblclick"); });
   new EventTap(treeView_, [this](QEvent* event) {
     switch (event->type()) {

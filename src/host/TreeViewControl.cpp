@@ -3,6 +3,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMouseEvent>
 
 namespace host {
 
@@ -29,6 +30,35 @@ TreeViewControl::TreeViewControl(QWidget* parent) : QTreeWidget(parent) {
   setAcceptDrops(true);
   setDragDropMode(QAbstractItemView::DragDrop);
   // Labels are edited on the current item, so an edited node is the selected one.
+  changeTimer_.setSingleShot(true);
+  QObject::connect(&changeTimer_, &QTimer::timeout, this, [this] {
+    if (onChange) onChange();
+  });
+  QObject::connect(this, &QTreeWidget::currentItemChanged, this, [this] { SelectionChanged(); });
+}
+
+void TreeViewControl::SetChangeDelay(int milliseconds) { changeDelay_ = milliseconds > 0 ? milliseconds : 0; }
+
+void TreeViewControl::SelectionChanged() {
+  if (autoExpand && currentItem()) currentItem()->setExpanded(true);
+  if (changeDelay_ > 0) {
+    changeTimer_.start(changeDelay_);
+  } else if (onChange) {
+    onChange();
+  }
+}
+
+void TreeViewControl::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+  if (showButtons) QTreeWidget::drawBranches(painter, rect, index);
+}
+
+void TreeViewControl::mousePressEvent(QMouseEvent* event) {
+  // Without right-click selection a right click leaves the selection alone.
+  if (event->button() == Qt::RightButton && !rightClickSelect) {
+    event->accept();
+    return;
+  }
+  QTreeWidget::mousePressEvent(event);
 }
 
 bool TreeViewControl::DropNodeAt(QTreeWidgetItem* node, QPoint at) {

@@ -2,7 +2,9 @@
 // user moves within the tree by dragging, by the engine's drop rules.
 #pragma once
 #include <QPoint>
+#include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 namespace host {
 
@@ -17,10 +19,28 @@ class TreeViewControl : public QTreeWidget {
   // descendants, nothing happens. True when the node moved.
   bool DropNodeAt(QTreeWidgetItem* node, QPoint at);
 
+  // Called when the selected node changed, `changeDelay` milliseconds after the last
+  // change (at once for 0).
+  std::function<void()> onChange;
+  void SetChangeDelay(int milliseconds);
+  // The selected node is expanded as it is selected.
+  bool autoExpand = false;
+  // A right click selects the node under the pointer.
+  bool rightClickSelect = false;
+  // The expand buttons and lines beside the nodes are drawn.
+  bool showButtons = true;
+
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+
+ private:
+  void SelectionChanged();
+  QTimer changeTimer_;
+  int changeDelay_ = 0;
 };
 
 }  // namespace host

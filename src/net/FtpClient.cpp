@@ -5,7 +5,7 @@
 
 #include "lang/Interpreter.h"
 #include "net/InetSession.h"
-#include "net/WindowPost.h"
+#include "host/ExternReceive.h"
 
 namespace net {
 
@@ -125,9 +125,9 @@ void FtpClient::Store(FtpOperation operation, const std::string& local, const st
   if (from > 0) request.preQuote.push_back("REST " + std::to_string(from));
   if (progressWindow_ != 0) {
     lang::Engine* engine = &engine_;
-    uint64_t window = progressWindow_;
+    uint32_t window = progressWindow_;
     request.onUploadProgress = [engine, window](uint64_t total, uint64_t sent) {
-      PostWindowMessage(*engine, window, kFtpProgressMessage, kFtpProgressWParam, FtpProgressLParam(total, sent));
+      host::PostWindowMessage(*engine, window, kFtpProgressMessage, kFtpProgressWParam, FtpProgressLParam(total, sent));
     };
   }
   std::shared_ptr<Transfer> transfer = Run(std::move(request));
@@ -136,7 +136,7 @@ void FtpClient::Store(FtpOperation operation, const std::string& local, const st
 }
 
 void FtpClient::Upload(const std::string& local, const std::string& remote, std::optional<FtpMode> mode,
-                       uint64_t progressWindow) {
+                       uint32_t progressWindow) {
   if (host_.empty()) return;
   if (mode) mode_ = *mode;
   // The size of the local file (0 when it cannot be opened: the upload then fails).

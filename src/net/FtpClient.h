@@ -23,10 +23,10 @@ enum class FtpMode { Ascii = 1, Image = 2, Byte = 3 };
 
 // The message posted to the progress window for every packet sent, and its wParam.
 inline constexpr uint32_t kFtpProgressMessage = 0x8005;
-inline constexpr uint64_t kFtpProgressWParam = 1200;
+inline constexpr uint32_t kFtpProgressWParam = 1200;
 // lParam of the progress message: both counts' low 16 bits, the total high.
-inline int64_t FtpProgressLParam(uint64_t total, uint64_t sent) {
-  return static_cast<int64_t>(((total & 0xFFFF) << 16) | (sent & 0xFFFF));
+inline uint32_t FtpProgressLParam(uint64_t total, uint64_t sent) {
+  return static_cast<uint32_t>(((total & 0xFFFF) << 16) | (sent & 0xFFFF));
 }
 
 class FtpClient {
@@ -38,7 +38,7 @@ class FtpClient {
   void ChangeDir(const std::string& folder);
   // Upload with Allocate(size + 1) first; `mode` may be left unchanged (nullopt).
   void Upload(const std::string& local, const std::string& remote, std::optional<FtpMode> mode,
-              uint64_t progressWindow);
+              uint32_t progressWindow);
   void UploadRestore(const std::string& local, const std::string& remote, uint64_t position);
 
   const std::string& status() const { return status_; }
@@ -60,7 +60,7 @@ class FtpClient {
   std::vector<std::string> folder_;  // segments below the login folder, or absolute
   bool absolute_ = false;
   FtpMode mode_ = FtpMode::Ascii;
-  uint64_t progressWindow_ = 0;
+  uint32_t progressWindow_ = 0;  // a window handle of the message bus
   std::string status_;
   uint64_t bytesSent_ = 0;
   std::unique_ptr<CurlDriver> driver_;

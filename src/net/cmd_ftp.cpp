@@ -42,8 +42,8 @@ Result Upload(Engine& e) {
   std::optional<FtpMode> mode;
   for (const auto& [word, value] : kModes)
     if (Param(e, 3) == word) mode = value;
-  int64_t window = lang::IntParam(e, 4, 0);
-  Ftp(e).Upload(package::PathParam(e, 1), Param(e, 2), mode, static_cast<uint64_t>(static_cast<uint32_t>(window)));
+  uint32_t window = static_cast<uint32_t>(lang::IntParam(e, 4, 0));
+  Ftp(e).Upload(package::PathParam(e, 1), Param(e, 2), mode, window);
   return std::nullopt;
 }
 

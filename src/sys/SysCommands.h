@@ -9,5 +9,8 @@ void OpenTime(lang::Engine& engine);
 void OpenApp(lang::Engine& engine);
 void OpenKeyboard(lang::Engine& engine);
 void OpenShortcut(lang::Engine& engine);
+void OpenMenu(lang::Engine& engine);
+void OpenFileDialogs(lang::Engine& engine);
+void OpenExtern(lang::Engine& engine);
 
 }  // namespace sys

@@ -1,5 +1,5 @@
 // The draw sub-commands "load" and "save": pictures placed with growth, icons laid
-// over without growth (PNG pictures included), unknown extensions, missing and
+// over without growth (PNG pictures included), PNG, GIF and WebP files, unknown extensions, missing and
 // unreadable files, BMP depths and JPEG qualities written, and what scripts and
 // authors are told when a file fails.
 #include <gtest/gtest.h>
@@ -51,8 +51,35 @@ TEST_F(DrawFilesTest, PicturesArePlacedAndTheImageGrows) {
     EXPECT_NEAR(gfx::RedOf(image.GetPixel(12, 8)), 0, c.maxDistance) << c.file;
   }
   // Another extension reads nothing: 0 by 0.
-  std::ofstream(folder + "p.gif") << "GIF89a";
-  EXPECT_EQ(Eval("draw.-1.load(\"" + folder + "p.gif\", 1, 1)"), "0^^0");
+  std::ofstream(folder + "p.tga") << "TGA";
+  EXPECT_EQ(Eval("draw.-1.load(\"" + folder + "p.tga\", 1, 1)"), "0^^0");
+}
+
+// PNG written by "save" reads back exactly; GIF and WebP written by ImageMagick
+// (lossless) read as the same pixels; a broken PNG is not loaded, with the reason.
+TEST_F(DrawFilesTest, PngGifAndWebpPictures) {
+  Run({"draw.-1.pixelformat(24)"});
+  Memory(-1) = gfx::Image();
+  Memory(-1).AssignPixels(Picture());
+  EXPECT_EQ(Eval("draw.-1.save(\"" + folder + "p.PNG\")"), "success");
+  ASSERT_EQ(FileBytes(folder + "p.PNG").substr(1, 3), "PNG");
+  std::vector<std::string> files = {"p.PNG"};
+  if (HaveImageMagick()) {
+    ASSERT_EQ(std::system(("convert " + folder + "p.PNG " + folder + "p.gif").c_str()), 0);
+    files.push_back("p.gif");
+    if (Output("convert -list format").find("WEBP") != std::string::npos &&
+        std::system(("convert " + folder + "p.PNG -define webp:lossless=true " + folder + "p.webp").c_str()) == 0)
+      files.push_back("p.webp");
+  }
+  for (const std::string& file : files) {
+    Run({"draw.mem.delete(-2)"});
+    EXPECT_EQ(Eval("draw.-2.load(\"" + folder + file + "\", 1, 2)"), "8^^6") << file;
+    const gfx::Image& image = Memory(-2);
+    EXPECT_EQ(image.width(), 9) << file;
+    EXPECT_EQ(image.height(), 8) << file;
+    EXPECT_EQ(image.GetPixel(1, 2), 0x0000FFu) << file;
+    EXPECT_EQ(image.GetPixel(8, 7), 0xFF0000u) << file;
+  }
 }
 
 TEST_F(DrawFilesTest, IconsAreLaidOverWithoutGrowth) {
@@ -110,6 +137,7 @@ TEST_F(DrawFilesTest, IconsWithPngPictures) {
 
 TEST_F(DrawFilesTest, MissingAndUnreadableFilesAreReported) {
   std::ofstream(folder + "bad.bmp") << "BM not really";
+  std::ofstream(folder + "bad.png") << "\x89PNG broken";
   struct Case {
     std::string path;
     std::string message;
@@ -118,6 +146,8 @@ TEST_F(DrawFilesTest, MissingAndUnreadableFilesAreReported) {
       {folder + "none.ico", "Image cannot be found : " + folder + "none.ico"},
       {"", "Image cannot be found : "},
       {folder + "bad.bmp", "The image has not been loaded, probably because used by another application." + folder + "bad.bmp"},
+      {folder + "none.png", "Image cannot be found : " + folder + "none.png"},
+      {folder + "bad.png", "The image has not been loaded, probably because used by another application." + folder + "bad.png"},
   };
   for (const Case& c : cases) {
     engine.state.lastError.clear();
@@ -148,8 +178,9 @@ TEST_F(DrawFilesTest, FailuresTellAuthorsTheReason) {
       {"save(\"" + folder + "no/q.jpg\")", "toolarge", "",
        "razivoriz: note in event.go, line 2: JPEG file not written: " + folder + "no/q.jpg (cannot create " +
            folder + "no/q.jpg: No such file or directory)"},
-      {"save(\"" + folder + "q.png\")", "", "Image cannot be saved in this format : " + folder + "q.png",
-       "q.png (only .bmp and .jpg files are written)"},
+      {"save(\"" + folder + "q.tga\")", "", "Image cannot be saved in this format : " + folder + "q.tga",
+       "q.tga (only .bmp, .jpg and .png files are written)"},
+      {"save(\"" + folder + "no/q.png\")", "", "Cannot create file " + folder + "no/q.png", "no/q.png"},
   };
   for (const Case& c : cases) {
     Memory(-1).Resize(3, 3);
@@ -164,7 +195,7 @@ TEST_F(DrawFilesTest, FailuresTellAuthorsTheReason) {
     }
     EXPECT_EQ(Memory(-1).width(), 3) << c.statement;
   }
-  EXPECT_FALSE(std::filesystem::exists(folder + "q.png"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "q.tga"));
 }
 
 // A BMP file that cannot be written abandons the statement as an exception: the

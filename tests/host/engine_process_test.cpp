@@ -283,11 +283,13 @@ TEST_F(DisplayFrameTest, SavedPositionOfAFramedWindowRoundTrips) {
       "framed",
       "event.load\n&w = window.create(1, \"framed\")\nwindow.&w.borderstyle(3)\n"
       "&found = window.&w.pos.load(\"framed\")\nif(&found == 0)\nwindow.&w.pos.now(100, 80, 480, 400)\nif.end\n"
-      "doevent.report(1500)\nevent.end\n"
-      "event.report\n&old = disk.file.load(\"" + report + "\")\n"
+      "doevent.report(500)\nevent.end\n"
+      // The report waits (up to ten seconds) for the window manager to size the window.
+      "event.report\n&tries = &tries + 1\nif(window.1.clientwidth() < 400 && &tries < 40)\ndoevent.report(250)\nif.else\n"
+      "&old = disk.file.load(\"" + report + "\")\n"
       "disk.file.save(\"" + report + "\", &old\"at \"window.1.left()\",\"window.1.top()\" size \"window.1.width()\"x\""
       "window.1.height()\" client \"window.1.clientwidth()\"x\"window.1.clientheight()\"#\")\n"
-      "window.1.pos.save(\"framed\")\napp.close()\nevent.end\n");
+      "window.1.pos.save(\"framed\")\napp.close()\nif.end\nevent.end\n");
   for (int start = 0; start < 3; ++start) ASSERT_EQ(Run({path}).status, 0);
   std::ifstream in(report);
   std::vector<std::string> lines;  // one report a start, each ended by "#"

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "Peers.h"
+#include "host/ExternReceive.h"
 #include "host/HostFixture.h"
 #include "net/FtpClient.h"
-#include "net/WindowPost.h"
 
 namespace nettest {
 namespace {
@@ -26,25 +26,6 @@ std::string ReadFile(const fs::path& path) {
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
-
-// Catches the window messages posted to one window.
-class MessageCatcher : public QObject {
- public:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == net::WindowMessageEvent::Kind()) {
-      auto* message = static_cast<net::WindowMessageEvent*>(event);
-      caught.push_back({message->message, message->wParam, message->lParam});
-      return true;
-    }
-    return false;
-  }
-  struct Caught {
-    uint32_t message;
-    uint64_t wParam;
-    int64_t lParam;
-  };
-  std::vector<Caught> caught;
-};
 
 class FtpTest : public hosttest::HostTest {
  protected:
@@ -184,26 +165,25 @@ TEST_F(FtpTest, RestoredUploadContinuesAtThePosition) {
 
 TEST_F(FtpTest, ProgressMessagesReachTheWindow) {
   Connect();
-  host::TrazIvorizWin* form = MakeWindow(0, 10, 10, 50, 50);
-  MessageCatcher catcher;
-  form->installEventFilter(&catcher);
-  const uint64_t handle = static_cast<uint64_t>(form->winId());
+  MakeWindow(0, 10, 10, 50, 50);
+  const uint32_t handle = host::WindowHandle(0);
   const size_t size = 70000;  // more than 16 bits
   WriteFile(Local("big.bin"), std::string(size, 'x'));
-  Run({"ftp.upload(\"" + Local("big.bin") + "\", \"big.bin\", \"image\", " + std::to_string(handle) + ")"}, handlers);
-  Events();
-  ASSERT_FALSE(catcher.caught.empty());
-  const MessageCatcher::Caught& last = catcher.caught.back();
-  EXPECT_EQ(last.message, 0x8005u);
-  EXPECT_EQ(last.wParam, 1200u);
-  EXPECT_EQ(last.lParam, static_cast<int64_t>((size & 0xFFFF) * 65536 + (size & 0xFFFF)));  // 4464 and 4464
-  for (const MessageCatcher::Caught& m : catcher.caught) EXPECT_EQ(m.lParam >> 16, static_cast<int64_t>(size & 0xFFFF));
+  const std::vector<std::string> numbers = {"event.extern:received:num", "note.num", "event.end"};
+  std::vector<std::string> all = handlers;
+  all.insert(all.end(), numbers.begin(), numbers.end());
+  // The window's message handling takes the progress message as four 16-bit numbers.
+  Run({"ftp.upload(\"" + Local("big.bin") + "\", \"big.bin\", \"image\", " + std::to_string(handle) + ")"}, all);
+  std::string events = Events();
+  EXPECT_NE(events.find("num"), std::string::npos) << events;
+  const std::array<uint16_t, 4> last = {1200, 0, size & 0xFFFF, size & 0xFFFF};  // 4464 sent of 4464
+  EXPECT_EQ(host::Extern(engine).numbers, last);
   // Without a window nothing is posted.
-  catcher.caught.clear();
-  Run({"ftp.upload(\"" + Local("big.bin") + "\", \"big2.bin\", \"image\")"}, handlers);
-  Events();
-  EXPECT_TRUE(catcher.caught.empty());
-  EXPECT_EQ(net::FtpProgressLParam(0x12345, 0x6789A), 0x2345789A);
+  host::Extern(engine).numbers = {};
+  Run({"ftp.upload(\"" + Local("big.bin") + "\", \"big2.bin\", \"image\")"}, all);
+  EXPECT_EQ(Events(), "success,success");
+  EXPECT_EQ(host::Extern(engine).numbers, (std::array<uint16_t, 4>{}));
+  EXPECT_EQ(net::FtpProgressLParam(0x12345, 0x6789A), 0x2345789Au);
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ printf 'JPEG' > app/logo.jpg
 printf 'plain text, plain text, plain text\n' > app/readme.txt
 printf 'skip' > app/notes.def
 printf 'in a sub-folder' > app/sub/inner.txt
-before=$(ls -R app; cat app/*.*)
+# The folder as the author wrote it: the manifest the first build makes aside.
+snapshot() { ls -R app | grep -v '^package.ini$'; for f in app/*.*; do [ "$f" = app/package.ini ] || cat "$f"; done; }
+before=$(snapshot)
 
 "$qeltool" build app -o bad.qel 2> errors.txt
 check "exit status with a bad script" 1 "$?"
@@ -23,11 +25,11 @@ check "message for the bad script" "app/_identity.lum:1: a double quote is not c
 check "no package after a bad script" no "$( [ -e bad.qel ] && echo yes || echo no )"
 
 printf 'function.f()\nreturn\n' > app/_identity.lum
-before=$(ls -R app; cat app/*.*)
-"$qeltool" build app --id 11AAAA2222BBBB33 --family fam --note "short" > out.txt
+before=$(snapshot)
+"$qeltool" build app --id 11AAAA2222BBBB33 --family fam --note "short" > out.txt 2> /dev/null
 check "exit status of a good build" 0 "$?"
 check "build summary" "app.qel: package 11AAAA2222BBBB33, 6 entries, $(wc -c < app.qel | tr -d ' ') bytes" "$(cat out.txt)"
-check "source folder unchanged" "$before" "$(ls -R app; cat app/*.*)"
+check "source folder unchanged" "$before" "$(snapshot)"
 
 "$qeltool" inspect app.qel > inspect.txt
 check "exit status of inspect" 0 "$?"
@@ -65,6 +67,7 @@ check "filtered extract" "logo.jpg readme.txt" "$(ls filtered | tr '\n' ' ' | se
 mkdir linked
 printf 'secret' > outside.txt
 printf 'inside' > linked/a.txt
+printf 'event.load\nevent.end\n' > linked/identity.lum
 ln -s ../outside.txt linked/leak.txt
 ln -s a.txt linked/alias.txt
 ln -s .. linked/up
@@ -75,10 +78,10 @@ qeltool build: nothing written: remove those links, or give --follow-links to pa
 check "no package with a link outside" no "$( [ -e linked.qel ] && echo yes || echo no )"
 rm linked/leak.txt
 "$qeltool" build linked -o linked.qel > /dev/null
-check "a link inside the folder is packed" "a.txt__ alias.txt__" "$("$qeltool" inspect linked.qel | tail -n +9 | awk '{print $3}' | sort | tr '\n' ' ' | sed 's/ $//')"
+check "a link inside the folder is packed" "a.txt__ alias.txt__" "$("$qeltool" inspect linked.qel | tail -n +9 | awk '{print $3}' | grep -v '^identity' | sort | tr '\n' ' ' | sed 's/ $//')"
 ln -s ../outside.txt linked/leak.txt
 "$qeltool" build linked -o linked.qel --follow-links > /dev/null
-check "--follow-links packs the link" "0 3" "$? $("$qeltool" inspect linked.qel | sed -n 6p | awk '{print $2}')"
+check "--follow-links packs the link" "0 5" "$? $("$qeltool" inspect linked.qel | sed -n 6p | awk '{print $2}')"
 
 # Header texts and names reach the terminal escaped: control characters, C1
 # controls and bytes that are no UTF-8 as \xNN, a backslash doubled; UTF-8 text stays.

@@ -6,6 +6,11 @@
 // written when a script does not compile. A symbolic link that leads outside the
 // folder stops the build (each is named) unless --follow-links asks to pack what
 // it points to; a link to a file of the folder itself is packed as that file.
+//
+// The package's identity comes from the folder's package.ini (Manifest.h): made
+// with a fresh identifier on the first build, so later builds keep the identifier
+// and the settings saved under it. A folder without a main script is refused;
+// every file the package leaves out is named with the reason.
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,11 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "Checker.h"
+#include "Manifest.h"
 #include "Tool.h"
 #include "lang/Compiler.h"
 #include "lang/Random.h"
 #include "lang/Script.h"
 #include "package/Package.h"
+#include "package/PackageFormat.h"
 
 namespace qeltool {
 namespace {
@@ -40,6 +48,7 @@ struct BuildOptions {
   std::string longNote;
   bool includeSources = false;
   bool followLinks = false;
+  bool noCheck = false;
 };
 
 // Options without a value: the flag and the switch it turns on.
@@ -51,6 +60,7 @@ struct SwitchOption {
 constexpr SwitchOption kSwitchOptions[] = {
     {"--include-sources", &BuildOptions::includeSources},  // pack the .lum sources too
     {"--follow-links", &BuildOptions::followLinks},        // pack what links outside the folder point to
+    {"--no-check", &BuildOptions::noCheck},                // skip the checker's warnings
 };
 
 // Options that take a value: the flag, the field it fills, the longest value.
@@ -194,27 +204,107 @@ void ShowProgress(const char* what, size_t done, size_t total) {
   if (done == total) std::fputc('\n', stderr);
 }
 
-// Copies the folder's files (not its sub-folders, which packages never hold) into
-// the staging folder.
-bool StageFiles(const fs::path& folder, const fs::path& staging, std::string& error) {
-  std::vector<fs::path> files;
+bool IsScriptSource(const std::string& name) {
+  for (const ScriptFile& script : kScripts)
+    if (name == script.source) return true;
+  return false;
+}
+
+bool EndsInUnderscore(const std::string& name) {
+  const size_t n = name.size();
+  return (n >= 1 && name[n - 1] == '_') || (n >= 2 && name[n - 2] == '_');
+}
+
+// Why a file of the folder stays out of the package, or nullptr when it goes in.
+// The rules, in the order the package builder applies them.
+const char* LeftOutReason(const fs::directory_entry& entry, bool includeSources) {
   std::error_code code;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
-    if (!entry.is_regular_file(code)) continue;
+  const std::string name = entry.path().filename().string();
+  if (entry.is_directory(code)) return "a sub-folder (packages hold the folder's own files only)";
+  if (!entry.is_regular_file(code)) return "not a regular file";
+  const std::string extension = package::LowerExtension(name);
+  if (extension == ".def") return "a .def file (never packed)";
+  if (extension == ".lum" && !includeSources && !IsScriptSource(name))
+    return "a source script other than identity.lum, _identity.lum and _identity2.lum (give --include-sources to pack it)";
+  if (EndsInUnderscore(name)) return "its name ends in \"_\" or in \"_\" and one character";
+  if (!package::IsSafeEntryName(name)) return "a package name holds no \"\\\", \"..\" or control character";
+  return nullptr;
+}
+
+// The files the package takes, in the folder's listing; every other item is named
+// on standard error with its reason (the manifest excepted: it is the build's own).
+bool ListPackedFiles(const fs::path& folder, bool includeSources, std::vector<fs::path>& files, std::string& error) {
+  std::error_code code;
+  std::vector<fs::directory_entry> entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) entries.push_back(entry);
+  if (code) return Refuse(error, "cannot list " + folder.string() + ": " + code.message());
+  std::sort(entries.begin(), entries.end());
+  for (const fs::directory_entry& entry : entries) {
     const std::string name = entry.path().filename().string();
-    if (!package::IsSafeEntryName(name)) {
-      std::fprintf(stderr, "qeltool build: warning: '%s' is left out (a package name holds no \"\\\", \"..\" or control character)\n",
-                   name.c_str());
+    if (name == kManifestName) continue;
+    if (const char* reason = LeftOutReason(entry, includeSources)) {
+      std::fprintf(stderr, "qeltool build: warning: %s is left out: %s\n", entry.path().string().c_str(), reason);
       continue;
     }
+    if (name.size() >= package::kRecordNameField ||
+        (!package::IsMediaName(name) && name.size() + 2 >= package::kRecordNameField))
+      return Refuse(error, entry.path().string() + ": the name is too long (43 characters at most, 44 for media files)");
     files.push_back(entry.path());
   }
-  if (code) return Refuse(error, "cannot list " + folder.string() + ": " + code.message());
+  return true;
+}
+
+// Copies the files the package takes into the staging folder.
+bool StageFiles(const std::vector<fs::path>& files, const fs::path& staging, std::string& error) {
+  std::error_code code;
   for (size_t n = 0; n < files.size(); ++n) {
     if (!fs::copy_file(files[n], staging / files[n].filename(), fs::copy_options::overwrite_existing, code))
       return Refuse(error, "cannot copy " + files[n].string() + ": " + code.message());
     ShowProgress("staging", n + 1, files.size());
   }
+  return true;
+}
+
+// A folder runs only with a main script, as source or already compiled.
+bool HasMainScript(const fs::path& folder) {
+  std::error_code code;
+  return fs::is_regular_file(folder / kScripts[0].source, code) || fs::is_regular_file(folder / kScripts[0].compiled, code);
+}
+
+// Fills the identity of the package from the options, the manifest and, for the
+// previous identifier, the package being replaced. Makes the manifest when the
+// folder has none (saying so), so the next build keeps the identifier.
+bool ResolveIdentity(const fs::path& folder, const BuildOptions& options, lang::Random& random,
+                     package::PackageHeader& identity, std::string& error) {
+  Manifest manifest;
+  bool found = false;
+  if (!ReadManifest(folder, manifest, found, error)) {
+    error = (folder / error).string();
+    return false;
+  }
+  if (!found) {
+    manifest.familyId = options.familyId;
+    manifest.packageId = options.packageId.empty() ? package::MakeUniqueId(random) : options.packageId;
+    manifest.shortNote = options.shortNote;
+    manifest.longNote = options.longNote;
+    if (WriteManifest(folder, manifest))
+      std::fprintf(stderr, "qeltool build: created %s with the new package identifier %s; keep it with the sources\n",
+                   (folder / kManifestName).string().c_str(), manifest.packageId.c_str());
+    else
+      std::fprintf(stderr, "qeltool build: warning: cannot write %s: the package identifier %s is new on every build\n",
+                   (folder / kManifestName).string().c_str(), manifest.packageId.c_str());
+  } else if (manifest.packageId.empty() && options.packageId.empty()) {
+    return Refuse(error, (folder / kManifestName).string() + " gives no id (a package identifier of up to 16 characters)");
+  }
+  // The options win over the manifest for this build.
+  identity.familyId = options.familyId.empty() ? manifest.familyId : options.familyId;
+  identity.packageId = options.packageId.empty() ? manifest.packageId : options.packageId;
+  identity.shortNote = options.shortNote.empty() ? manifest.shortNote : options.shortNote;
+  identity.longNote = options.longNote.empty() ? manifest.longNote : options.longNote;
+  identity.previousPackageId = manifest.previousId;
+  package::PackageTable replaced;
+  if (identity.previousPackageId.empty() && package::ReadPackageTable(options.output, replaced))
+    identity.previousPackageId = replaced.header.packageId;
   return true;
 }
 
@@ -274,30 +364,32 @@ int RunBuild(const std::vector<std::string>& args) {
     options.output = (fs::path(options.folder).is_absolute() ? output : fs::relative(output)).string();
   }
 
+  if (!HasMainScript(folder))
+    return Fail(kName, "no main script: " + options.folder + " holds neither identity.lum nor identity.tesk");
   if (!options.followLinks && !LinksStayInside(folder))
     return Fail(kName, "nothing written: remove those links, or give --follow-links to pack what they point to");
 
   std::vector<CompiledFile> compiled;
   if (!CompileScripts(folder, compiled)) return 1;
+  // The checker's findings are warnings: they never change what is built.
+  if (!options.noCheck && fs::is_regular_file(folder / kScripts[0].source)) CheckPath(folder, stderr);
+
+  std::vector<fs::path> files;
+  if (!ListPackedFiles(folder, options.includeSources, files, error)) return Fail(kName, error);
+
+  lang::Random random;
+  random.Seed(static_cast<uint64_t>(std::time(nullptr)) ^ (static_cast<uint64_t>(::getpid()) << 32));
+  package::PackageState state;
+  if (!ResolveIdentity(folder, options, random, state.current, error)) return Fail(kName, error);
 
   StagingFolder staging;
   if (staging.path().empty()) return Fail(kName, "cannot make a staging folder");
-  if (!StageFiles(folder, staging.path(), error) || !WriteCompiled(staging.path(), compiled, error))
+  if (!StageFiles(files, staging.path(), error) || !WriteCompiled(staging.path(), compiled, error))
     return Fail(kName, error);
-
-  package::PackageState state;
-  lang::Random random;
-  random.Seed(static_cast<uint64_t>(std::time(nullptr)) ^ (static_cast<uint64_t>(::getpid()) << 32));
-  package::PackageTable previous;
-  const bool rebuilding = package::ReadPackageTable(options.output, previous);
-  state.current.packageId = options.packageId.empty() ? package::MakeUniqueId(random) : options.packageId;
-  state.current.previousPackageId = rebuilding ? previous.header.packageId : "";
-  state.current.shortNote = options.shortNote;
-  state.current.longNote = options.longNote;
   state.buildProgress = [](size_t done, size_t total) { ShowProgress("packing", done, total); };
 
   const int code = package::BuildPackage(state, staging.path().string(), options.output, "",
-                                         options.includeSources, options.familyId);
+                                         options.includeSources, state.current.familyId);
   if (code != package::kBuildDone)
     return Fail(kName, std::string(BuildCodeMessage(code)) + " (code " + std::to_string(code) + ")");
 
@@ -310,8 +402,8 @@ int RunBuild(const std::vector<std::string>& args) {
 
 const ToolRegistration kRegistration(
     {kName,
-     "DIR [-o FILE.qel] [--family ID] [--id ID] [--note TEXT] [--long-note TEXT] [--include-sources] [--follow-links]",
-     "compile a folder's scripts and pack the folder into a package (DIR.qel by default)", RunBuild});
+     "DIR [-o FILE.qel] [--family ID] [--id ID] [--note TEXT] [--long-note TEXT] [--include-sources] [--follow-links] [--no-check]",
+     "compile a folder's scripts and pack the folder into a package (DIR.qel by default); the identity comes from DIR/package.ini, made on the first build", RunBuild});
 
 }  // namespace
 }  // namespace qeltool

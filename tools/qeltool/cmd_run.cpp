@@ -17,8 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "Checker.h"
+#include "Manifest.h"
+#include "RunWatch.h"
 #include "Tool.h"
+#include "lang/Random.h"
 #include "lang/TextOps.h"
+#include "package/PackageFormat.h"
 
 namespace qeltool {
 
@@ -126,6 +131,12 @@ struct TemporaryFolder {
 };
 
 int Run(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "--watch") {
+    std::error_code error;
+    if (args.size() < 2 || !fs::is_directory(args[1], error)) return Fail("run", "--watch needs a source folder");
+    if (::access(EnginePath().c_str(), X_OK) != 0) return Fail("run", "cannot find the engine " + EnginePath());
+    return WatchAndRun(args[1], std::vector<std::string>(args.begin() + 2, args.end()), SelfPath(), EnginePath());
+  }
   if (args.empty()) return Fail("run", "missing DIR, FILE.lum or FILE.qel (see qeltool run --help)");
   const std::string& target = args[0];
   std::error_code error;
@@ -141,6 +152,7 @@ int Run(const std::vector<std::string>& args) {
     temporary.path = pattern;
     fs::path source = target;
     std::string name;
+    bool checked = false;
     if (fs::is_directory(source, error)) {
       name = fs::weakly_canonical(source, error).filename().string();
     } else if (EndsWith(target, ".lum")) {
@@ -150,6 +162,15 @@ int Run(const std::vector<std::string>& args) {
       fs::create_directory(stage, error);
       if (error || !fs::copy_file(source, stage / "identity.lum", error))
         return Fail("run", "cannot stage " + target);
+      // A lone script has no manifest: a fresh identity for this run, made quietly,
+      // and the checker's findings named by the script's own path.
+      Manifest manifest;
+      lang::Random random;
+      random.Seed(static_cast<uint64_t>(::time(nullptr)) ^ (static_cast<uint64_t>(::getpid()) << 32));
+      manifest.packageId = package::MakeUniqueId(random);
+      if (!WriteManifest(stage, manifest)) return Fail("run", "cannot stage " + target);
+      CheckPath(source, stderr);
+      checked = true;
       source = stage;
     } else {
       return Fail("run", target + " is neither a folder, a .lum script nor a .qel package");
@@ -158,7 +179,9 @@ int Run(const std::vector<std::string>& args) {
     package = (temporary.path / (name + ".qel")).string();
     // The build's report would mix with what the engine prints: standard output is
     // the engine's alone.
-    int built = RunAndWait({SelfPath(), "build", source.string(), "-o", package}, true);
+    std::vector<std::string> build = {SelfPath(), "build", source.string(), "-o", package};
+    if (checked) build.push_back("--no-check");
+    int built = RunAndWait(build, true);
     if (built != 0) return built;
   }
 
@@ -181,8 +204,9 @@ int RunThenPassOnSignal(const std::vector<std::string>& args) {
 
 const ToolRegistration kRegistration({
     "run",
-    "DIR|FILE.lum|FILE.qel [ARGS...]",
-    "build to a temporary package if needed and run the engine on it (ARGS follow the package)",
+    "DIR|FILE.lum|FILE.qel [ARGS...]  or  --watch DIR [ARGS...]",
+    "build to a temporary package if needed and run the engine on it (ARGS follow the package); "
+    "with --watch, rebuild and restart whenever a file of DIR changes (a failed build keeps the running one)",
     RunThenPassOnSignal,
 });
 
