@@ -1,14 +1,16 @@
-// One transfer over libcurl, run on a worker thread while the script thread waits
-// with the desktop loop running: the windows keep painting and timers keep firing in
-// their order, yet the statement stays synchronous for the script.
+// One transfer over libcurl, driven from the desktop loop on the script's own
+// thread: while a statement waits for a transfer the loop runs, so the windows keep
+// painting and timers keep firing in their order, yet the statement stays
+// synchronous for the script. No second thread, no hand-over between threads.
 //
-// Invariants: the worker writes a transfer's shared fields only under its mutex;
-// body bytes wait for the script in `pending`, a ring that grows to the read-ahead
-// window at most (a long download then allocates nothing more); `received` never passes the size limit (the transfer fails first).
+// Invariants: body bytes wait for the script in `pending`, a ring that grows to the
+// read-ahead window at most (a long download then allocates nothing more; when it is
+// full the transfer pauses until the script took half); `received` never passes the
+// size limit (the transfer fails first).
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -47,7 +49,7 @@ struct TransferRequest {
   std::string uploadFile;
   uint64_t uploadFrom = 0;
   bool ascii = false;  // transfer type A instead of I
-  // Called on the worker whenever more of an upload was sent: (bytes of the
+  // Called (inside libcurl) whenever more of an upload was sent: (bytes of the
   // transfer, bytes sent so far).
   std::function<void(uint64_t, uint64_t)> onUploadProgress;
 };
