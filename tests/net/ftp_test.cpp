@@ -100,6 +100,17 @@ TEST_F(FtpTest, ConnectAndChangeFolders) {
   EXPECT_EQ(Events(), "");
 }
 
+// inet's "connect" with "ftp" logs in within its time-out.
+TEST_F(FtpTest, InetConnectLogsIn) {
+  EXPECT_EQ(Eval("inet.open()"), "1");
+  EXPECT_EQ(Eval("inet.connect.ftp(\"" + Host() + "\", , \"tester\", \"secret\", 3000)"), "1");
+  EXPECT_NE(Commands().find("USER tester\nPASS\n"), std::string::npos);
+  EXPECT_EQ(Eval("inet.connect.ftp(\"" + Host() + "\", , \"tester\", \"wrong\", 3000)"), "0");
+  // An FTP connection carries no HTTP requests.
+  EXPECT_EQ(Eval("inet.connect.ftp(\"" + Host() + "\", , \"tester\", \"secret\")"), "1");
+  EXPECT_EQ(Eval("inet.request(\"GET\", \"/\")"), "0");
+}
+
 TEST_F(FtpTest, UploadsInEveryMode) {
   Connect();
   // Lines end as on this system; ASCII sends them as CR LF, the server stores its own.
