@@ -19,6 +19,7 @@ packages=(
   xvfb xauth x11-utils openbox trayer socat imagemagick tcl lua5.4 gzip desktop-file-utils xclip
   # WebP pictures for draw.load; the desktop integration test (xdg-mime, the MIME database)
   qt6-image-formats-plugins xdg-utils shared-mime-info libglib2.0-bin
+  python3 python3-pyftpdlib curl openssl
 )
 
 missing=()

@@ -16,6 +16,7 @@
 #include "gfx/TextDrawing.h"
 #include "gfx/WindowCommand.h"
 #include "net/SerialCommands.h"
+#include "net/InternetCommands.h"
 #include "sys/SettingsCommands.h"
 #include "sys/SysCommands.h"
 #endif
@@ -52,6 +53,9 @@ constexpr Library kLibraries[] = {
     {"system", gfx::OpenClipboard, {}},      // system clipboard: texts and images
     {"rs232", net::OpenRs232, {}},           // the serial port
     {"robot", net::OpenRobot, {}},           // serial servo motors on that port
+    {"inet", net::OpenInet, {}},             // HTTP and HTTPS, network state
+    {"udp", net::OpenUdp, {}},               // datagrams
+    {"ftp", net::OpenFtp, {}},               // uploads to FTP servers
     {"browser", nullptr, "browser"},         // the embedded web browser
     {"sound", nullptr, "media"},             // sound and media channels
     {"sci", nullptr, "editor"},              // the code editor control
