@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -90,6 +91,14 @@ class BrowserTest : public hosttest::HostTest {
         if (note.rfind(last, 0) == 0) return true;
       return false;
     });
+    return Notes();
+  }
+
+  // The notes once `count` have arrived, in sorted order.
+  std::string SortedNotes(size_t count) {
+    std::vector<std::string>& notes = engine.State<hosttest::NoteLog>().notes;
+    WaitUntil([&] { return notes.size() >= count; });
+    std::sort(notes.begin(), notes.end());
     return Notes();
   }
 

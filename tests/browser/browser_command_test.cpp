@@ -70,11 +70,13 @@ TEST_F(BrowserCommandTest, BeforeNavigateCancels) {
       "event.browser:documentcomplete", "note.complete(browser.0.html.get.title())", "event.end",
       "event.browser:_beforenavigate", "if(&block == 1)", "browser.0.cancel(1)", "if.end", "event.end"};
   Run({"browser.create(main)", "browser.0.navigate(\"" + first + "\")"}, handlers);
-  // The queued event waits for the loop's idle pass; the one raised while the
-  // interpreter is idle runs at once.
-  EXPECT_EQ(NotesAfter("before"), "complete=First,before=file://" + first);
+  // The handler raised at once ended the one that navigated; the queued event
+  // waits for an idle pass, so the two may come in either order.
+  EXPECT_EQ(SortedNotes(2), "before=file://" + first + ",complete=First");
   Run({"&block = 1", "browser.0.navigate(\"" + second + "\")", "note.never()"}, handlers);
-  EXPECT_EQ(NotesAfter("before"), "before=file://" + second);
+  EXPECT_EQ(SortedNotes(1), "before=file://" + second);
+  QTest::qWait(100);
+  EXPECT_EQ(Notes(), "");  // nothing completes
   EXPECT_EQ(Eval("browser.0.html.get.title()", handlers), "First");
 }
 

@@ -52,6 +52,8 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
+void RunSoon(QObject* context, std::function<void()> work) { QTimer::singleShot(1, context, std::move(work)); }
+
 std::optional<QVariant> RunPageScript(QWebEnginePage* page, const QString& code, ScriptWorld world,
                                       int timeoutMs) {
   if (!page) return std::nullopt;

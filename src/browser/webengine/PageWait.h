@@ -31,6 +31,12 @@ class NotificationScope {
   NotificationScope& operator=(const NotificationScope&) = delete;
 };
 
+// Runs work from the loop soon, outside the current call. A timer of 1 ms, not a
+// posted call: events posted while one posted call is delivered wait until it
+// ends, and the browser engine's own work arrives that way, so script run from a
+// posted call could not wait for the page.
+void RunSoon(QObject* context, std::function<void()> work);
+
 // Where page script runs: the page's own world (its scripts see what runs there)
 // or a world of the engine's own, which shares the page's elements but none of
 // its script variables, so a page cannot change what the engine's helpers do.

@@ -208,7 +208,7 @@ bool TfBrowser::BeforeNavigate(const QUrl& target, bool isMainFrame) {
       statusText = LinkText(address);
       // The link runs once the browser engine has its answer: script that runs
       // from here may navigate or wait for the page again.
-      QTimer::singleShot(0, this, [this, linkText = statusText] { RunCommandLink(linkText); });
+      RunSoon(this, [this, linkText = statusText] { RunCommandLink(linkText); });
     }
   } else if (IsMailLink(address)) {
     accept = false;
@@ -234,7 +234,7 @@ bool TfBrowser::BeforeNavigate(const QUrl& target, bool isMainFrame) {
 }
 
 void TfBrowser::FireAfter(std::vector<Raise> events, std::function<void()> then) {
-  QTimer::singleShot(0, this, [this, events = std::move(events), then = std::move(then)] {
+  RunSoon(this, [this, events = std::move(events), then = std::move(then)] {
     for (const Raise& event : events) Fire(event.name, event.runNow, event.appendWindowName);
     if (then) then();
   });
