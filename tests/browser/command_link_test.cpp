@@ -50,6 +50,27 @@ TEST_F(CommandLinkTest, LinksCallScriptFunctions) {
   EXPECT_EQ(Eval("browser.0.get.url()", script), "file://" + page);  // no link navigated
 }
 
+// A "browser:qelcommand" handler takes the link instead of the function; with
+// manual command links and no such handler, a link does nothing.
+TEST_F(CommandLinkTest, AnnouncedOrManualLinksCallNothing) {
+  const std::string page = Page("links.html", LinkPage({"qel:Run=x%20y"}));
+  std::vector<std::string> announced = script;
+  announced.insert(announced.end(),
+                   {"event.browser:qelcommand", "note.announced(browser.0.get.status())", "event.end"});
+  Run({"browser.create(main)", "browser.0.pos(0,0,300,200)", "browser.0.visible(1)",
+       "browser.0.navigate(\"" + page + "\")"},
+      announced);
+  ClickLink(0);
+  EXPECT_EQ(NotesAfter("announced"), "announced=Run=x y");
+  QTest::qWait(100);
+  EXPECT_EQ(Notes(), "");  // the function did not run
+
+  Run({"browser.manualcommand(1)"}, script);
+  ClickLink(0);
+  QTest::qWait(300);
+  EXPECT_EQ(Notes(), "");
+}
+
 TEST_F(CommandLinkTest, LinksOnAnotherSiteCountOnlyWhenTrusted) {
   HttpPeer peer;
   peer.Serve("/elsewhere", QByteArray::fromStdString(LinkPage({"qel:run=from elsewhere"})));
