@@ -49,6 +49,10 @@ TEST_F(BrowserCommandTest, ControlFittedToTheForm) {
   const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   EXPECT_EQ(view->width(), 154 + scrollBar);
   EXPECT_TRUE(view->parentWidget()->isVisible());
+
+  // A size past the bound is kept at it: the page is drawn into a surface that big.
+  Run({"browser.0.pos(0,0,99999,-5)", "note.w(browser.0.width())", "note.h(browser.0.height())"});
+  EXPECT_EQ(Notes(), "w=16384,h=0");
 }
 
 TEST_F(BrowserCommandTest, NavigateWaitsForThePage) {

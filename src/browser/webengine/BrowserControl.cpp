@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QWebEngineHistory>
 #include <QWebEngineView>
+#include <algorithm>
 #include <cstring>
 
 #include "browser/webengine/BrowserCommand.h"
@@ -26,13 +27,18 @@ namespace {
 using lang::Engine;
 using lang::Result;
 
+// The largest width or height of a browser: the page is drawn into a surface of
+// the browser's size, so a size a script gives is bounded.
+constexpr int kLargestSide = 16384;
+int Side(int value) { return std::clamp(value, 0, kLargestSide); }
+
 // Text sizes of "zoom", smallest (0) to largest (4), as page zoom factors.
 constexpr double kZoomFactors[] = {0.7, 0.85, 1.0, 1.2, 1.5};
 
 Result Pos(Engine& e) {
   TfBrowser& form = Current(e);
-  form.setGeometry(lang::IntParam(e, 1, form.x()), lang::IntParam(e, 2, form.y()), lang::IntParam(e, 3, form.width()),
-                   lang::IntParam(e, 4, form.height()));
+  form.setGeometry(lang::IntParam(e, 1, form.x()), lang::IntParam(e, 2, form.y()),
+                   Side(lang::IntParam(e, 3, form.width())), Side(lang::IntParam(e, 4, form.height())));
   form.FitControl();
   QCoreApplication::processEvents();
   return std::nullopt;
@@ -49,8 +55,8 @@ Result Dimension(Engine& e) {
 }
 void SetLeft(QWidget& w, int v) { w.move(v, w.y()); }
 void SetTop(QWidget& w, int v) { w.move(w.x(), v); }
-void SetWidth(QWidget& w, int v) { w.resize(std::max(0, v), w.height()); }
-void SetHeight(QWidget& w, int v) { w.resize(w.width(), std::max(0, v)); }
+void SetWidth(QWidget& w, int v) { w.resize(Side(v), w.height()); }
+void SetHeight(QWidget& w, int v) { w.resize(w.width(), Side(v)); }
 
 Result Zoom(Engine& e) {
   const int level = lang::IntParam(e, 1, 2);

@@ -66,6 +66,7 @@ Result Html(Engine& e) {
   if (object == "element" && (action == "get" || action == "set")) {
     const QVariantList filter = {P(e, 1), P(e, 2), P(e, 3), P(e, 4), P(e, 5)};
     if (action == "get" && part == "list") {
+      if (!lang::Given(e, 5)) return std::nullopt;  // no array named
       const std::optional<QVariant> values = Ask(e, "list", {P(e, 1), P(e, 2), P(e, 3), P(e, 4)});
       if (!values) return std::nullopt;
       lang::VariableTable& variables = e.variables;
