@@ -84,6 +84,14 @@ TEST_F(BrowserCommandTest, BeforeNavigateCancels) {
   EXPECT_EQ(Eval("browser.0.html.get.title()", handlers), "First");
 }
 
+TEST_F(BrowserCommandTest, MissingPageRaisesNavigateError) {
+  const std::string missing = QDir(folder.path()).filePath("missing.html").toStdString();
+  Run({"browser.create(main)", "browser.0.navigate(\"" + missing + "\")"},
+      {"event.browser:navigate:error", "note.error(browser.status())", "note.frame(browser.eventframe())",
+       "event.end", "event.browser:documentcomplete", "note.complete()", "event.end"});
+  EXPECT_EQ(NotesAfter("frame"), "error=-6,frame");  // the network error "file not found"
+}
+
 TEST_F(BrowserCommandTest, PageThatNeverLoadsEndsByTheTimeOut) {
   HttpPeer peer;  // answers nothing for /hang
   Run({"browser.create(main)", "browser.timeout(800)", "note.t(browser.timeout())",
