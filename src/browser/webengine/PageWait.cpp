@@ -2,6 +2,7 @@
 // (see PageWait.h).
 #include "browser/webengine/PageWait.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -45,6 +46,10 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     limit.start(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+    // Events posted while a posted call is delivered are held back until it
+    // returns, and the browser engine's own work arrives that way: a wait made
+    // from a posted call (a host event raised so) delivers them itself.
+    QCoreApplication::sendPostedEvents();
     WaitingLoops().push_back(&loop);
     loop.exec();
     WaitingLoops().pop_back();

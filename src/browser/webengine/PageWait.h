@@ -31,10 +31,10 @@ class NotificationScope {
   NotificationScope& operator=(const NotificationScope&) = delete;
 };
 
-// Runs work from the loop soon, outside the current call. A timer of 1 ms, not a
-// posted call: events posted while one posted call is delivered wait until it
-// ends, and the browser engine's own work arrives that way, so script run from a
-// posted call could not wait for the page.
+// Runs work from the loop soon, outside the current call. A timer of 1 ms rather
+// than a posted call: events posted while one posted call is delivered wait until
+// it ends, and the browser engine's own work arrives that way (WaitFor delivers
+// them itself as well).
 void RunSoon(QObject* context, std::function<void()> work);
 
 // Where page script runs: the page's own world (its scripts see what runs there)
