@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWebEngineView>
 
 #include "browser/PageText.h"
@@ -117,8 +118,9 @@ class BrowserInputFilter : public QObject {
         return false;
       case Qt::Key_X:
         if (ctrl) {
+          QPointer<TfBrowser> alive(&form_);
           CopySelection();
-          CallPageHelper(form_.page(), "paste", {QString(), true}, kInputAnswerMs);
+          if (alive) CallPageHelper(form_.page(), "paste", {QString(), true}, kInputAnswerMs);
         }
         return false;
       default:

@@ -2,6 +2,7 @@
 // elements chosen by tag and attributes, form fields, the selection, the source
 // and page script. Each one asks the page helpers (PageHelpers.h) and waits for
 // the answer; a browser without a page yields nothing.
+#include <QPointer>
 #include <QWebEngineView>
 
 #include "browser/PageText.h"
@@ -81,9 +82,10 @@ Result Html(Engine& e) {
       return Answer(Ask(e, "getcontent", filter + QVariantList{lang::FlagParam(e, 6), !lang::Given(e, 7) || lang::Param(e, 7)[0] != '0'}));
     if (action == "get" && part == "attribute") return Answer(Ask(e, "getattribute", filter + QVariantList{P(e, 6)}));
     if (action == "set" && part == "content") {
+      QPointer<TfBrowser> form(&Current(e));
       Ask(e, "setcontent",
           filter + QVariantList{P(e, 6), lang::FlagParam(e, 7), !lang::Given(e, 8) || lang::Param(e, 8)[0] != '0'});
-      Current(e).view()->update();
+      if (form) form->view()->update();  // the wait may have seen the browser's window unloaded
       return std::nullopt;
     }
   }
