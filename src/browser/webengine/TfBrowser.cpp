@@ -53,15 +53,18 @@ class OfflineFilter : public QWebEngineUrlRequestInterceptor {
 
 // A new window the browser allowed opens in the desktop's web browser: this page
 // takes the first navigation of the new window, hands its URL over and goes away.
+// Only web addresses are handed over: a page never gets the desktop to start the
+// handler of some other scheme.
 class HandOverPage : public QWebEnginePage {
  public:
   using QWebEnginePage::QWebEnginePage;
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-    if (!handedOver_ && url.isValid() && url.scheme() != QLatin1String("about")) {
+    const QString scheme = url.scheme();
+    if (!handedOver_ && url.isValid() && scheme != QLatin1String("about")) {
       handedOver_ = true;
-      QDesktopServices::openUrl(url);
+      if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) QDesktopServices::openUrl(url);
       deleteLater();
     }
     return false;
