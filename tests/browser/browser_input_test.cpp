@@ -14,7 +14,10 @@ constexpr char kKeyPage[] = R"(<title>keys:</title>
 <textarea name=Area></textarea>
 <script>
 document.addEventListener('keydown', function (e) { document.title += e.key + ';'; });
-document.addEventListener('mousedown', function (e) { if (e.button == 2) document.title += 'right;'; });
+document.addEventListener('mousedown', function (e) {
+  if (e.button == 2) document.title += 'right;';
+  if (e.button == 0 && e.shiftKey) document.title += 'shift-' + e.target.tagName + ';';
+});
 </script>)";
 
 class BrowserInputTest : public BrowserTest {
@@ -44,6 +47,16 @@ TEST_F(BrowserInputTest, KeysThatLeaveTheApplicationAreSwallowed) {
   QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(20, 120));
   QTest::keyClick(page, Qt::Key_Tab);
   EXPECT_TRUE(WaitUntil([&] { return Eval("browser.0.field.get.textarea(\"area\")") == "    "; }));
+}
+
+// Shift with a left click reaches a text field (to select text) and nothing else
+// (a link would open in a new window).
+TEST_F(BrowserInputTest, ShiftClicksOnlyInTextFields) {
+  QWidget* page = PageWidget();
+  ASSERT_NE(page, nullptr);
+  QTest::mouseClick(page, Qt::LeftButton, Qt::ShiftModifier, QPoint(20, 20));   // the red block
+  QTest::mouseClick(page, Qt::LeftButton, Qt::ShiftModifier, QPoint(20, 120));  // the text area
+  EXPECT_TRUE(WaitUntil([&] { return Title() == "keys:shift-TEXTAREA;"; })) << Title();
 }
 
 TEST_F(BrowserInputTest, RightPressesFollowTheRightClickMode) {
