@@ -58,7 +58,11 @@ void LoadDirectly(QTreeWidget& tree, const QString& path) {
   const QByteArray bytes = file.readAll();
   QList<QTreeWidgetItem*> top;
   std::vector<QTreeWidgetItem*> parents;
-  for (QByteArrayView line : QByteArrayView(bytes).split('\n')) {
+  for (qsizetype start = 0; start < bytes.size();) {
+    qsizetype end = bytes.indexOf('\n', start);
+    if (end < 0) end = bytes.size();
+    QByteArrayView line(bytes.constData() + start, end - start);
+    start = end + 1;
     if (line.endsWith('\r')) line.chop(1);
     if (line.isEmpty()) continue;
     qsizetype depth = 0;

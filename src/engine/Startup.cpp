@@ -146,6 +146,9 @@ int RunEngine(int argc, char** argv) {
     return 0;
   }
   ChooseDisplayPlatform();
+  // The browser plugin, loaded later, draws pages with contexts shared with the
+  // application's: they must be asked for before the application exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
 
