@@ -49,6 +49,14 @@ std::string Prepare(lang::Engine& engine, uint32_t message, const MessageRow* ro
     case Param::kInteger:
     case Param::kLength:
     case Param::kCapacity:
+    case Param::kLine:
+    case Param::kSelection:
+    case Param::kSpace:
+    case Param::kStyling:
+    case Param::kUpTo:
+    case Param::kPosition:
+    case Param::kPoint:
+    case Param::kWidth:
       if (markedText) {
         if (!row) return "The editor message " + std::to_string(message) + " takes no text.";
         return Refusal(message, *row, "takes no text there.");
@@ -68,6 +76,42 @@ void BoundLength(Argument& length, const Argument& text) {
 
 long Send(QsciScintillaBase* editor, uint32_t message, intptr_t wParam, intptr_t lParam) {
   return editor->SendScintilla(message, static_cast<unsigned long>(wParam), static_cast<long>(lParam));
+}
+
+// Messages that tell the bounds the editor keeps to.
+enum Query : uint32_t {
+  kGetLength = 2006,
+  kGetEndStyled = 2028,
+  kAutoCActive = 2102,
+  kGetLineCount = 2154,
+  kGetSelections = 2570,
+};
+
+// Whether a number is within the editor's bounds for its kind of parameter.
+bool WithinBounds(QsciScintillaBase* editor, const MessageRow& row, Param kind, intptr_t value) {
+  switch (kind) {
+    case Param::kLine: return value >= 0 && value < Send(editor, kGetLineCount, 0, 0);
+    case Param::kSelection: return value >= 0 && value < Send(editor, kGetSelections, 0, 0);
+    case Param::kSpace: return value >= 0 && value < 800000;
+    case Param::kStyling:
+      return value >= 0 && value <= Send(editor, kGetLength, 0, 0) - Send(editor, kGetEndStyled, 0, 0);
+    case Param::kUpTo: return value >= 0 && value <= row.most;
+    case Param::kPosition: return value >= -1 && value <= Send(editor, kGetLength, 0, 0);
+    case Param::kPoint: return value >= -1000000 && value <= 1000000;
+    case Param::kWidth: return value >= 1 && value <= 1000000;
+    default: return true;
+  }
+}
+
+// The refusal of a message the editor would take outside its bounds, or empty.
+std::string BoundsRefusal(QsciScintillaBase* editor, uint32_t message, const MessageRow* row, intptr_t wParam,
+                          intptr_t lParam) {
+  if (!row) return {};
+  if (row->needsList && Send(editor, kAutoCActive, 0, 0) == 0)
+    return Refusal(message, *row, "needs an auto-completion list shown.");
+  if (!WithinBounds(editor, *row, row->wParam, wParam) || !WithinBounds(editor, *row, row->lParam, lParam))
+    return Refusal(message, *row, "takes a number outside the editor's text there.");
+  return {};
 }
 
 }  // namespace
@@ -90,6 +134,10 @@ lang::Result SendMessage(lang::Engine& engine) {
   if (row && row->wParam == Param::kLength) BoundLength(w, l);
   QsciScintillaBase* editor = EditorOfStatement(engine);
   if (!editor) return "0";
+  if (refusal = BoundsRefusal(editor, message, row, w.value, l.value); !refusal.empty()) {
+    lang::ReportScriptError(engine, refusal);
+    return "0";
+  }
   return lang::IntegerResult(Send(editor, message, w.value, l.value));
 }
 

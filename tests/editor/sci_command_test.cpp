@@ -115,6 +115,45 @@ TEST_F(EditorTest, MessagesPassTextsOnlyWhereTheEditorReadsOne) {
   }
 }
 
+// Numbers the editor component does not check itself (it stops the process on
+// them) are refused before they reach it; the same messages within bounds work.
+TEST_F(EditorTest, NumbersOutsideTheEditorsBoundsAreRefused) {
+  QsciScintillaBase* editor = MainWithEditor();
+  ASSERT_NE(editor, nullptr);
+  Eval("sci.3.sendmessage.xs(2181,0,\"one two\")");
+  struct Case {
+    const char* statement;
+    const char* result;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"sci.3.sendmessage(2092,-1,5)", "0", true},           // SCI_SETLINESTATE: no line -1
+      {"sci.3.sendmessage(2092,1,5)", "0", true},            // nor past the last line
+      {"sci.3.sendmessage(2092,0,5)", "0", false},
+      {"sci.3.sendmessage(2093,0)", "5", false},             // SCI_GETLINESTATE
+      {"sci.3.sendmessage(2104)", "0", true},                // SCI_AUTOCCOMPLETE with no list shown
+      {"sci.3.sendmessage(2574,1)", "0", true},              // SCI_SETMAINSELECTION: one selection only
+      {"sci.3.sendmessage(2585,-1)", "0", true},             // SCI_GETSELECTIONNSTART
+      {"sci.3.sendmessage(2055,256,12)", "0", true},         // SCI_STYLESETSIZE: styles 0 to 255
+      {"sci.3.sendmessage(2055,32,12)", "0", false},
+      {"sci.3.sendmessage(2485,32)", "12", false},           // SCI_STYLEGETSIZE
+      {"sci.3.sendmessage(2033,2000000000,1)", "0", true},   // SCI_SETSTYLING past the text
+      {"sci.3.sendmessage(2446,2000000000)", "0", true},     // SCI_ALLOCATE: 2 GB
+      {"sci.3.sendmessage(2375)", "0", true},                // SCI_CREATEDOCUMENT
+      {"sci.3.sendmessage(4003,0,2000000000)", "0", true},   // SCI_COLOURISE past the text
+      {"sci.3.sendmessage(4003,0,-1)", "0", false},
+      {"sci.3.sendmessage(2561,2000000000,7)", "0", true},   // SCI_CHARPOSITIONFROMPOINT
+      {"sci.3.sendmessage(2274,0)", "0", true},              // SCI_SETSCROLLWIDTH: at least 1
+      {"sci.3.sendmessage(2126,0,2000000000)", "0", true},   // SCI_SETLINEINDENTATION
+      {"sci.3.sendmessage(2126,0,4)", "0", false},
+      {"sci.3.sendmessage(2127,0)", "4", false},             // SCI_GETLINEINDENTATION
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Eval(c.statement), c.result) << c.statement;
+    EXPECT_EQ(!TakeError().empty(), c.refused) << c.statement;
+  }
+}
+
 TEST_F(EditorTest, GetStringKeepsToTheBufferAndTheEditorsAnswer) {
   QsciScintillaBase* editor = MainWithEditor();
   ASSERT_NE(editor, nullptr);
