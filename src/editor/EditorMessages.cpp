@@ -110,7 +110,7 @@ std::string BoundsRefusal(QsciScintillaBase* editor, uint32_t message, const Mes
   if (row->needsList && Send(editor, kAutoCActive, 0, 0) == 0)
     return Refusal(message, *row, "needs an auto-completion list shown.");
   if (!WithinBounds(editor, *row, row->wParam, wParam) || !WithinBounds(editor, *row, row->lParam, lParam))
-    return Refusal(message, *row, "takes a number outside the editor's text there.");
+    return Refusal(message, *row, "takes a number outside the editor's bounds there.");
   return {};
 }
 
@@ -155,6 +155,10 @@ lang::Result GetString(lang::Engine& engine) {
   const std::string& given = lang::Param(engine, 2);
   intptr_t wParam = row->wParam == Param::kText ? reinterpret_cast<intptr_t>(given.c_str())
                                                 : lang::EvaluateArithmetic(given, 0);
+  if (std::string refusal = BoundsRefusal(editor, message, row, wParam, 0); !refusal.empty()) {
+    lang::ReportScriptError(engine, refusal);
+    return std::string();
+  }
   // The editor tells how much it would write when given no buffer; the buffer holds
   // that and a terminating NUL with a byte to spare, so it is never written past,
   // whatever length the script asked for.

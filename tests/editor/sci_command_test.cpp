@@ -183,6 +183,10 @@ TEST_F(EditorTest, GetStringKeepsToTheBufferAndTheEditorsAnswer) {
   // A message that writes no text is refused.
   EXPECT_EQ(Eval("sci.3.getstring(2181,0,100)"), "");
   EXPECT_EQ(TakeError(), "The editor message 2181 writes no text.");
+  // The number before the buffer keeps to the editor's bounds (SCI_STYLEGETFONT: styles 0 to 255).
+  EXPECT_EQ(Eval("sci.3.getstring(2486,-1,50)"), "");
+  EXPECT_EQ(TakeError(), "The editor message 2486 (SCI_STYLEGETFONT) takes a number outside the editor's bounds there.");
+  EXPECT_NE(Eval("sci.3.getstring(2486,32,50)"), "");  // the default style's font
 }
 
 // Every message that writes a text is asked through getstring with a small buffer
