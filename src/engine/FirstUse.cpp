@@ -19,6 +19,7 @@ struct FirstUseState : lang::SubsystemState {
   std::map<std::string, std::string, std::less<>> pluginOfKeyword;
   std::map<std::string, std::string, std::less<>> failureOfPlugin;  // the report, once a load failed
   std::set<std::string, std::less<>> opened;                         // plugins whose open function ran
+  std::map<std::string, lang::CommandHandler, std::less<>> whenMissing;  // answers once a load failed
 };
 
 std::string ExecutableFolder() {
@@ -69,7 +70,8 @@ lang::Result LoadOnFirstUse(lang::Engine& engine) {
     // trying again: the file does not change under a running engine.
     state.failureOfPlugin[plugin] = failure;
     lang::ReportScriptError(engine, failure);
-    return std::nullopt;
+    auto answer = state.whenMissing.find(keyword);
+    return answer != state.whenMissing.end() ? answer->second(engine) : std::nullopt;
   }
   return handler(engine);
 }
@@ -83,8 +85,11 @@ std::string PluginFile(std::string_view name) {
   return path + "razivoriz-" + std::string(name) + ".so";
 }
 
-void OpenOnFirstUse(lang::Engine& engine, std::string_view keyword, std::string_view plugin) {
-  engine.State<FirstUseState>().pluginOfKeyword[std::string(keyword)] = std::string(plugin);
+void OpenOnFirstUse(lang::Engine& engine, std::string_view keyword, std::string_view plugin,
+                    lang::CommandHandler whenMissing) {
+  FirstUseState& state = engine.State<FirstUseState>();
+  state.pluginOfKeyword[std::string(keyword)] = std::string(plugin);
+  if (whenMissing) state.whenMissing[std::string(keyword)] = whenMissing;
   engine.commands.Add(keyword, LoadOnFirstUse);
 }
 

@@ -8,12 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "lang/CommandTable.h"
 #include "lang/Engine.h"
 
 namespace engine {
 
-// Makes `keyword` load plugin `plugin` on its first statement.
-void OpenOnFirstUse(lang::Engine& engine, std::string_view keyword, std::string_view plugin);
+// Makes `keyword` load plugin `plugin` on its first statement. `whenMissing`, when
+// given, answers the statements of the keyword once the plugin failed to load
+// (after the failure was reported), so they give the result the keyword documents
+// for a missing library instead of nothing.
+void OpenOnFirstUse(lang::Engine& engine, std::string_view keyword, std::string_view plugin,
+                    lang::CommandHandler whenMissing = nullptr);
 
 // The file of plugin `name`: razivoriz-NAME.so in $RAZIVORIZ_PLUGIN_DIR when set,
 // else in the folder "plugins" beside the running executable.

@@ -3,6 +3,8 @@
 // without a desktop are listed, and into the desktop engine with every row.
 #include "engine/Libraries.h"
 
+#include <algorithm>
+
 #include "engine/FirstUse.h"
 #include "lang/ValueCommands.h"
 #include "package/DiskCommand.h"
@@ -24,6 +26,20 @@
 namespace engine {
 
 namespace {
+
+#ifdef RAZ_DESKTOP
+// What "sci" statements answer while the editor library cannot be loaded: no editor
+// exists, so "create" and "sendmessage" give "0" (as for an editor that is not there),
+// the last notification is all zeros, "getstring" gives an empty text.
+lang::Result SciWithoutEditor(lang::Engine& engine) {
+  constexpr std::string_view kZeroWord2[] = {"eventauthor", "messagereceived", "charreceived"};
+  constexpr std::string_view kZeroWord3[] = {"create", "sendmessage"};
+  if (std::ranges::find(kZeroWord2, engine.record.word(2)) != std::end(kZeroWord2)) return "0";
+  if (std::ranges::find(kZeroWord3, engine.record.word(3)) != std::end(kZeroWord3)) return "0";
+  if (engine.record.word(3) == "getstring") return std::string();
+  return std::nullopt;
+}
+#endif
 
 constexpr Library kLibraries[] = {
     {"s ? doevent event http for if while function return var", lang::OpenLanguage, {}},  // the language itself
@@ -58,7 +74,7 @@ constexpr Library kLibraries[] = {
     {"ftp", net::OpenFtp, {}},               // uploads to FTP servers
     {"browser", nullptr, "browser"},         // the embedded web browser
     {"sound", nullptr, "media"},             // sound and media channels
-    {"sci", nullptr, "editor"},              // the code editor control
+    {"sci", nullptr, "editor", SciWithoutEditor},  // the code editor control
 #endif
 };
 
@@ -76,7 +92,7 @@ void OpenLibraries(lang::Engine& engine) {
     while (!keywords.empty()) {
       size_t blank = keywords.find(' ');
       std::string_view keyword = keywords.substr(0, blank);
-      if (!keyword.empty()) OpenOnFirstUse(engine, keyword, library.plugin);
+      if (!keyword.empty()) OpenOnFirstUse(engine, keyword, library.plugin, library.whenMissing);
       keywords = blank == std::string_view::npos ? std::string_view() : keywords.substr(blank + 1);
     }
   }

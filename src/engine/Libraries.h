@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "lang/CommandTable.h"
 #include "lang/Engine.h"
 
 namespace engine {
@@ -14,6 +15,7 @@ struct Library {
   std::string_view keywords;           // blank-separated, as scripts write them
   void (*open)(lang::Engine& engine);  // null for a plugin
   std::string_view plugin;             // plugin name (file razivoriz-NAME.so) when open is null
+  lang::CommandHandler whenMissing = nullptr;  // a plugin's statements once it failed to load
 };
 
 // Every row of this build, in the order the libraries are opened. The build of the
