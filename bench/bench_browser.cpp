@@ -7,14 +7,6 @@
 // browser under 150 ms.
 //
 // Usage: bench_browser [ROUNDS]   (default 9; medians are reported)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,63 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "lang/Compiler.h"
-#include "lang/Random.h"
-#include "lang/Script.h"
-#include "package/Package.h"
-
-extern char** environ;
+#include "ProcessSample.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Sample {
-  double milliseconds;  // process start to the awaited line on standard output
-  double peakMiB;       // maximum resident set size of the process
-};
-
-// Starts a program, waits for `line` on its standard output, then for its end.
-bool Measure(const std::vector<std::string>& command, const std::string& line, Sample& sample, std::string& output) {
-  int out[2];
-  if (::pipe(out) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-
-  auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  if (spawned != 0) {
-    ::close(out[0]);
-    return false;
-  }
-  std::string seen;
-  char buffer[256];
-  bool found = false;
-  ssize_t n;
-  while (!found && (n = ::read(out[0], buffer, sizeof buffer)) > 0) {
-    seen.append(buffer, static_cast<size_t>(n));
-    found = seen.find(line + "\n") != std::string::npos;
-  }
-  auto reached = std::chrono::steady_clock::now();
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) seen.append(buffer, static_cast<size_t>(n));
-  output = seen;
-  ::close(out[0]);
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  sample.milliseconds = std::chrono::duration<double, std::milli>(reached - start).count();
-  sample.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  return found && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using bench::Measure;
+using bench::Median;
+using bench::Sample;
 
 // A page of some weight: text, a table and a script, all local.
 std::string MakePage(const fs::path& folder) {
@@ -108,23 +52,7 @@ std::string MakePackage(const fs::path& folder, const std::string& page) {
                              "system.message(\"second=\" & t)\n"
                              "app.close()\n"
                              "event.end\n";
-  lang::CompiledScript compiled;
-  std::vector<lang::CompileDiagnostic> diagnostics;
-  if (!lang::CompileSourceText(source, compiled, diagnostics)) return {};
-  std::string bytes = compiled.text;
-  lang::ComplementBytes(bytes);
-  std::ofstream(stage / "identity.tesk", std::ios::binary) << bytes;
-  package::PackageState state;
-  lang::Random random;
-  state.current.packageId = package::MakeUniqueId(random);
-  std::string output = (folder / "browser.qel").string();
-  if (package::BuildPackage(state, stage.string(), output, "", false, "BENCH") != package::kBuildDone) return {};
-  return output;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  return bench::PackScript(stage, source, folder / "browser.qel");
 }
 
 }  // namespace
@@ -149,8 +77,8 @@ int main(int argc, char** argv) {
     bool engineFirst = round % 2 == 0;
     for (int side = 0; side < 2; ++side) {
       bool runEngine = (side == 0) == engineFirst;
-      bool ok = runEngine ? Measure({RAZIVORIZ_PATH, package}, "loaded", engine, engineOutput)
-                          : Measure({BASELINE_PATH, page}, "loaded", baseline, baselineOutput);
+      bool ok = runEngine ? Measure({RAZIVORIZ_PATH, package}, "loaded", engine, &engineOutput)
+                          : Measure({BASELINE_PATH, page}, "loaded", baseline, &baselineOutput);
       if (!ok) {
         std::fprintf(stderr, "bench_browser: the %s did not load the page\n", runEngine ? "engine" : "baseline");
         fs::remove_all(folder);

@@ -4,15 +4,7 @@
 // Targets: at most 2x the baseline's wall time and 1.3x its peak memory.
 //
 // Usage: bench_startup [ROUNDS]   (default 15; medians are reported)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QImage>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,90 +12,27 @@
 #include <string>
 #include <vector>
 
-#include "lang/Compiler.h"
-#include "lang/Random.h"
-#include "lang/Script.h"
-#include "package/Package.h"
-
-extern char** environ;
+#include "ProcessSample.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Sample {
-  double milliseconds;  // process start to the awaited line on standard output
-  double peakMiB;       // maximum resident set size of the process
-};
-
-// Starts a program, waits for `line` on its standard output, then for its end.
-bool Measure(const std::vector<std::string>& command, const std::string& line, Sample& sample) {
-  int out[2];
-  if (::pipe(out) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-
-  auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  if (spawned != 0) {
-    ::close(out[0]);
-    return false;
-  }
-  std::string seen;
-  char buffer[256];
-  bool found = false;
-  ssize_t n;
-  while (!found && (n = ::read(out[0], buffer, sizeof buffer)) > 0) {
-    seen.append(buffer, static_cast<size_t>(n));
-    found = seen.find(line + "\n") != std::string::npos;
-  }
-  auto reached = std::chrono::steady_clock::now();
-  while (::read(out[0], buffer, sizeof buffer) > 0) {
-  }
-  ::close(out[0]);
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  sample.milliseconds = std::chrono::duration<double, std::milli>(reached - start).count();
-  sample.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  return found && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using bench::Measure;
+using bench::Median;
+using bench::Sample;
 
 // The small package: a script that says "loaded" at "load" and closes, and two images.
 std::string MakePackage(const fs::path& folder) {
   fs::path stage = folder / "stage";
   fs::create_directories(stage);
-  lang::CompiledScript compiled;
-  std::vector<lang::CompileDiagnostic> diagnostics;
-  lang::CompileSourceText("event.load\nsystem.message(\"loaded\")\napp.close()\nevent.end\n", compiled, diagnostics);
-  std::string bytes = compiled.text;
-  lang::ComplementBytes(bytes);
-  std::ofstream(stage / "identity.tesk", std::ios::binary) << bytes;
   for (const char* name : {"background.bmp", "button.jpg"}) {
     QImage image(320, 240, QImage::Format_RGB888);
     image.fill(QColor(40, 90, 160));
     image.save(QString::fromUtf8((stage / name).c_str()));
   }
-  package::PackageState state;
-  lang::Random random;
-  state.current.packageId = package::MakeUniqueId(random);
-  std::string output = (folder / "startup.qel").string();
-  if (package::BuildPackage(state, stage.string(), output, "", false, "BENCH") != package::kBuildDone) return {};
-  return output;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  return bench::PackScript(stage, "event.load\nsystem.message(\"loaded\")\napp.close()\nevent.end\n",
+                           folder / "startup.qel");
 }
 
 }  // namespace

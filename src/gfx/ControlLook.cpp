@@ -23,19 +23,20 @@ Result Border(Engine& e) {
   return std::nullopt;
 }
 
-Result BackColour(Engine& e) {
+void SetColour(Engine& e, QPalette::ColorRole role) {
   QAbstractScrollArea& control = Addressed(e);
   QPalette palette = control.palette();
-  palette.setColor(QPalette::Base, ScriptColour(lang::IntParam(e, 1, 0)));
+  palette.setColor(role, ScriptColour(lang::IntParam(e, 1, 0)));
   control.setPalette(palette);
+}
+
+Result BackColour(Engine& e) {
+  SetColour(e, QPalette::Base);
   return std::nullopt;
 }
 
 Result TextColour(Engine& e) {
-  QAbstractScrollArea& control = Addressed(e);
-  QPalette palette = control.palette();
-  palette.setColor(QPalette::Text, ScriptColour(lang::IntParam(e, 1, 0)));
-  control.setPalette(palette);
+  SetColour(e, QPalette::Text);
   return std::nullopt;
 }
 
@@ -83,6 +84,18 @@ Result WithControl(Engine& e, QAbstractScrollArea* (*control)(Engine&, int), Res
   state.window = window;
   state.control = control(e, window);
   return run(e);
+}
+
+Result HideSelection(Engine& e) {
+  QAbstractScrollArea& control = Addressed(e);
+  QPalette palette = control.palette();
+  const bool hide = lang::FlagParam(e, 1);
+  palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                   palette.color(QPalette::Active, hide ? QPalette::Base : QPalette::Highlight));
+  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   palette.color(QPalette::Active, hide ? QPalette::Text : QPalette::HighlightedText));
+  control.setPalette(palette);
+  return std::nullopt;
 }
 
 std::span<const lang::SubCommand> BackRows() { return kBackRows; }

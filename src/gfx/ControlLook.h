@@ -27,6 +27,10 @@ std::span<const lang::SubCommand> BackRows();
 // "text" rows shared by both controls (word 4): "color", "size" (points), "font" (name).
 std::span<const lang::SubCommand> TextLookRows();
 
+// p1 flag: the selection is not marked while the control has no focus (else it stays
+// marked as when it has).
+lang::Result HideSelection(lang::Engine& e);
+
 // A colour value of scripts (0x00BBGGRR) as Qt's.
 QColor ScriptColour(int64_t value);
 

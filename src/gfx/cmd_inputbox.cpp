@@ -236,25 +236,12 @@ Result SelectionClear(Engine& e) {
   return Nothing();
 }
 
-// The selection stays marked when the box loses the focus, unless hidden.
-Result SelectionHide(Engine& e) {
-  QPlainTextEdit& box = Box(e);
-  QPalette palette = box.palette();
-  const bool hide = FlagParam(e, 1);
-  palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                   palette.color(QPalette::Active, hide ? QPalette::Base : QPalette::Highlight));
-  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                   palette.color(QPalette::Active, hide ? QPalette::Text : QPalette::HighlightedText));
-  box.setPalette(palette);
-  return Nothing();
-}
-
 constexpr lang::SubCommand kSelectionWords[] = {
     {"start", SelectionStartRow},  // get or set
     {"len", SelectionLengthRow},   // get or set
     {"text", SelectionText},       // get or replace
     {"clear", SelectionClear},     // delete the selected text
-    {"hide", SelectionHide},       // p1: unmarked without the focus
+    {"hide", HideSelection},       // p1: unmarked without the focus
 };
 
 Result SelectionRow(Engine& e) { return lang::DispatchSubCommand(e, kSelectionWords, 4); }

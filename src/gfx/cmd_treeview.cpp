@@ -101,20 +101,6 @@ Result ShowRoot(Engine& e) {
   return std::nullopt;
 }
 
-// The selection stays marked when the tree view loses the focus, unless hidden.
-Result HideSelection(Engine& e) {
-  host::TreeViewControl& tree = Tree(e);
-  QPalette palette = tree.palette();
-  const QPalette::ColorGroup active = QPalette::Active;
-  palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                   FlagParam(e, 1) ? palette.color(active, QPalette::Base) : palette.color(active, QPalette::Highlight));
-  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                   FlagParam(e, 1) ? palette.color(active, QPalette::Text)
-                                   : palette.color(active, QPalette::HighlightedText));
-  tree.setPalette(palette);
-  return std::nullopt;
-}
-
 // Items under the pointer are marked (and drawn with the hot colours by level).
 Result HotTrack(Engine& e) {
   host::TreeViewControl& tree = Tree(e);
