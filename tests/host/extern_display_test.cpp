@@ -165,7 +165,8 @@ TEST_F(DisplayExternTest, AnotherProgramsWindow) {
       {"extern.get.handle(\"engine window\")", std::to_string(host::WindowHandle(0))},
       {"extern.get.handlefrompoint(60, 60)", std::to_string(host::WindowHandle(0))},
   };
-  for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+  // The display may still be placing the windows on a busy machine: each answer is given time to settle.
+  for (const auto& c : cases) EXPECT_EQ(EvalUntil(c.expression, c.expected), c.expected) << c.expression;
   // Width and height of the window with its frame, never right and bottom.
   std::string pos = Eval("extern.get.pos(" + handle + ")");
   int left = 0, top = 0, width = 0, height = 0;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -16,23 +17,29 @@ namespace {
 
 using DisplayFileDialogTest = HostTest;
 
-// Calls `answer` with the file dialog once it is shown (looked for every 50 ms for
-// at most five seconds, after which any dialog is rejected so the test cannot hang).
+// Once the file dialog has been shown for a moment, calls `answer` with it and closes
+// it as accepted right away (the user's OK; nothing else happens in between, so the
+// dialog's own loading of folders cannot undo the answer). Any dialog still open
+// after ten seconds is rejected, so the test cannot hang.
 void AnswerDialog(std::function<void(QFileDialog*)> answer) {
   auto* poll = new QTimer;
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(poll, &QTimer::timeout, [poll, tries, answer] {
-    QFileDialog* shown = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) shown = dialog;
-    if (shown) answer(shown);
-    if (shown || ++*tries > 100) {
-      if (QWidget* modal = QApplication::activeModalWidget()) QMetaObject::invokeMethod(modal, "reject");
-      poll->deleteLater();
+  QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(widget);
+      if (!dialog || !dialog->isVisible()) continue;
       poll->stop();
+      poll->deleteLater();
+      QTimer::singleShot(300, dialog, [dialog, answer] {
+        answer(dialog);
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+      });
+      return;
     }
   });
   poll->start(50);
+  QTimer::singleShot(10000, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) QMetaObject::invokeMethod(modal, "reject");
+  });
 }
 
 TEST_F(DisplayFileDialogTest, SaveDialogKeepsFilterAndWorkingFolder) {
@@ -45,8 +52,8 @@ TEST_F(DisplayFileDialogTest, SaveDialogKeepsFilterAndWorkingFolder) {
     filtersShown = dialog->nameFilters();
     QDir::setCurrent(elsewhere.path());  // as a dialog that moved the process would
     dialog->selectNameFilter(filtersShown.value(1));
-    dialog->selectFile(elsewhere.path() + "/picture");
-    QMetaObject::invokeMethod(dialog, "accept");
+    // The name typed into the dialog's name box, as the user would.
+    if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(elsewhere.path() + "/picture");
   });
   Run({"&f[0] = \"Text\"", "&f[1] = \"*.txt\"", "&f[2] = \"Pictures\"", "&f[3] = \"*.bmp;*.jpg\"",
        "&f[4] = \"Lonely\"", "note.path(disk.dialogbox.save(\"Save\", \"\", \"f\", \"bmp\"))",
