@@ -4,7 +4,6 @@
 #include <QTreeWidget>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace gfx {
@@ -70,10 +69,13 @@ std::string WriteNodes(const QTreeWidget& tree) {
 }
 
 bool LoadNodeFile(QTreeWidget& tree, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), size)) return false;
   ReadNodes(tree, bytes);
   return true;
 }
