@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 15;
 
 double BestSeconds(const std::function<void()>& work) {
   double best = 1e30;
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
 
   // Each statement runs as the handler of its own event.
   std::string source;
-  source += "event.load\ntreeview.main.loadfromfile(\"" + nodes + "\")\nevent.end\n";
+  source += "event.treeload\ntreeview.main.loadfromfile(\"" + nodes + "\")\nevent.end\n";
   source += "event.save\ntreeview.main.savetofile(\"" + saved + "\")\nevent.end\n";
   source += "event.text\ninputbox.main.text.set(&big)\nevent.end\n";
   lang::CompiledScript compiled;
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
 
   QTreeWidget directTree;
   QPlainTextEdit directBox;
-  const double loadScript = BestSeconds([&] { lang::FireEvent(engine, "load", true, 0, false); });
+  const double loadScript = BestSeconds([&] { lang::FireEvent(engine, "treeload", true, 0, false); });
   const double loadDirect = BestSeconds([&] { LoadDirectly(directTree, QString::fromStdString(nodes)); });
   const double saveScript = BestSeconds([&] { lang::FireEvent(engine, "save", true, 0, false); });
   const double saveDirect = BestSeconds([&] { SaveDirectly(directTree, QString::fromStdString(direct)); });

@@ -1,6 +1,7 @@
 // Tree view nodes and node files (see TreeNodes.h).
 #include "gfx/TreeNodes.h"
 
+#include <QStringDecoder>
 #include <QTreeWidget>
 #include <cstdio>
 #include <fstream>
@@ -13,9 +14,9 @@ namespace {
 // A node ordered by its text as the user's language orders texts, case aside.
 class Node : public QTreeWidgetItem {
  public:
-  explicit Node(const QString& text) : QTreeWidgetItem(QStringList{text}) {
-    setFlags(flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
-  }
+  // Nodes can be dragged and dropped on as items are by default; the tree view makes
+  // a node's label editable when it is about to be edited.
+  explicit Node(const QString& text) : QTreeWidgetItem(QStringList{text}) {}
   bool operator<(const QTreeWidgetItem& other) const override {
     return QString::localeAwareCompare(text(0).toCaseFolded(), other.text(0).toCaseFolded()) < 0;
   }
@@ -37,6 +38,8 @@ void ReadNodes(QTreeWidget& tree, std::string_view bytes) {
   // told of every node on its own takes far longer for large files.
   std::vector<QTreeWidgetItem*> topLevel;
   std::vector<QTreeWidgetItem*> path;  // the last node at each depth
+  // Texts are in the user's character set; one decoder serves every line.
+  QStringDecoder decode(QStringDecoder::System, QStringDecoder::Flag::Stateless);
   size_t start = 0;
   while (start < bytes.size()) {
     size_t end = bytes.find('\n', start);
@@ -49,7 +52,7 @@ void ReadNodes(QTreeWidget& tree, std::string_view bytes) {
     const std::string_view text = line.substr(depth);
     if (text.find_first_not_of(" \t\r") == std::string_view::npos) continue;  // blank
     if (depth > path.size()) depth = path.size();  // at most one deeper than the line before
-    QTreeWidgetItem* node = NewNode(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+    QTreeWidgetItem* node = NewNode(decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))));
     if (depth == 0)
       topLevel.push_back(node);
     else

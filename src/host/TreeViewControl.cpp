@@ -52,6 +52,12 @@ void TreeViewControl::drawBranches(QPainter* painter, const QRect& rect, const Q
   if (showButtons) QTreeWidget::drawBranches(painter, rect, index);
 }
 
+bool TreeViewControl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  QTreeWidgetItem* item = itemFromIndex(index);
+  if (item && editTriggers() != QAbstractItemView::NoEditTriggers) item->setFlags(item->flags() | Qt::ItemIsEditable);
+  return QTreeWidget::edit(index, trigger, event);
+}
+
 void TreeViewControl::mousePressEvent(QMouseEvent* event) {
   // Without right-click selection a right click leaves the selection alone.
   if (event->button() == Qt::RightButton && !rightClickSelect) {

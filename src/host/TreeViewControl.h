@@ -32,6 +32,9 @@ class TreeViewControl : public QTreeWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  // A node's label is made editable as it is about to be edited (unless the tree is
+  // read-only), so nodes need not carry the flag from the start.
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
